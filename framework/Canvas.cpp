@@ -1,0 +1,74 @@
+// Canvases: a face surface that the backdrop and the paint event draw into, shown on the widget.
+#include "framework/Canvas.h"
+
+#include "framework/Platform.h"
+#include "framework/Surface.h"
+#include "framework/ToolkitWidgets.h"
+
+namespace fw {
+
+Canvas::Canvas() : face_(std::make_shared<Surface>(1, 1, 32)) {
+    face_->changed = [this] {
+        // Drawing outside a paint shows at the next update.
+        if (!painting_ && Widget()) Widget()->update();
+    };
+}
+
+Canvas::~Canvas() { face_->changed = nullptr; }
+
+void Canvas::Backdrop(const Ref<Picture>& p) {
+    backdrop_ = p;
+    eraseNext_ = true;
+    if (Widget()) Widget()->update();
+}
+
+Ref<fw::Graphics> Canvas::Graphics() {
+    face_->Resize(std::max(Width(), 1), std::max(Height(), 1));
+    if (!graphics_) graphics_ = New<fw::Graphics>(face_);
+    return graphics_;
+}
+
+void Canvas::Refresh(bool eraseBackground) {
+    if (eraseBackground) eraseNext_ = true;
+    RectControl::Refresh(eraseBackground);
+}
+
+void Canvas::PaintFace() {
+    RefreshDone();
+    face_->Resize(std::max(Width(), 1), std::max(Height(), 1));
+    painting_ = true;
+    if (eraseNext_) {
+        // Erasing shows what lies under the control: nothing of its own, so clear to transparent.
+        face_->Painter().setCompositionMode(QPainter::CompositionMode_Source);
+        face_->Painter().fillRect(QRect(0, 0, face_->Width(), face_->Height()), Qt::transparent);
+        face_->Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+        eraseNext_ = false;
+    }
+    Platform::Guard([this] {
+        if (backdrop_) Graphics()->DrawPicture(backdrop_, 0, 0);
+        fw::Graphics paintContext(face_);
+        Event_Paint(paintContext);
+    });
+    painting_ = false;
+}
+
+void Canvas::DeliverMouseDown(int32_t x, int32_t y) {
+    pressCaptured_ = false;
+    Platform::Guard([&] { pressCaptured_ = Event_MouseDown(x, y); });
+}
+
+void Canvas::DeliverMouseMove(int32_t x, int32_t y, bool buttonDown) {
+    if (buttonDown) {
+        if (pressCaptured_) Platform::Guard([&] { Event_MouseDrag(x, y); });
+    } else {
+        Platform::Guard([&] { Event_MouseMove(x, y); });
+    }
+}
+
+void Canvas::DeliverMouseUp(int32_t x, int32_t y) {
+    if (!pressCaptured_) return;
+    pressCaptured_ = false;
+    Platform::Guard([&] { Event_MouseUp(x, y); });
+}
+
+}  // namespace fw

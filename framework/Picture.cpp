@@ -1,0 +1,46 @@
+// Pictures on 32-bit images, keeping the depth they were made with.
+#include "framework/Picture.h"
+
+#include <QImageReader>
+
+#include "framework/Graphics.h"
+#include "framework/OutOfBoundsException.h"
+#include "framework/Surface.h"
+
+namespace fw {
+namespace {
+constexpr int32_t kMaxSide = 32767;
+}
+
+Picture::Picture(int32_t width, int32_t height, int32_t depth) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        throw OutOfBoundsException("picture size out of range");
+    surface_ = std::make_shared<Surface>(width, height, depth);
+}
+
+Picture::~Picture() = default;
+
+Ref<Picture> Picture::Open(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull()) return nullptr;
+    auto pic = std::shared_ptr<Picture>(new Picture(1, 1, 32));
+    pic->surface_ = std::make_shared<Surface>(image, 32);
+    return Ref<Picture>(pic);
+}
+
+int32_t Picture::Width() const { return surface_->Width(); }
+int32_t Picture::Height() const { return surface_->Height(); }
+int32_t Picture::Depth() const { return surface_->Depth(); }
+
+Ref<fw::Graphics> Picture::Graphics() {
+    if (!graphics_) graphics_ = New<fw::Graphics>(surface_);
+    return graphics_;
+}
+
+bool Picture::SaveAsPng(const std::string& path) const {
+    return surface_->Image().save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace fw

@@ -1,0 +1,99 @@
+// The Qt application, the event loop and the report of exceptions that escape a handler.
+#include "framework/Platform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <cstdio>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+#include "framework/RuntimeException.h"
+
+namespace fw {
+namespace {
+
+std::unique_ptr<QApplication>& app() {
+    static std::unique_ptr<QApplication> a;
+    return a;
+}
+
+std::string& resourcesOverride() {
+    static std::string s;
+    return s;
+}
+
+int g_argc = 1;
+char g_arg0[] = "hisomori";
+char* g_argv[] = {g_arg0, nullptr};
+
+}  // namespace
+
+void Platform::Init(int& argc, char** argv) {
+    if (QCoreApplication::instance()) return;
+    if (argc <= 0 || !argv) {
+        app() = std::make_unique<QApplication>(g_argc, g_argv);
+    } else {
+        app() = std::make_unique<QApplication>(argc, argv);
+    }
+    // Quitting is the application's decision (AutoQuit), not Qt's.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool Platform::IsInitialised() { return QCoreApplication::instance() != nullptr; }
+
+int Platform::RunEventLoop() { return QApplication::exec(); }
+
+void Platform::Quit(int status) { QCoreApplication::exit(status); }
+
+void Platform::ProcessEvents(int milliseconds) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (milliseconds <= 0) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                        static_cast<int>(milliseconds - t.elapsed()));
+    }
+}
+
+void Platform::ReportUnhandledException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeException& e) {
+        std::fprintf(stderr, "Unhandled %s: %s\n", e.ClassName(), e.what());
+    } catch (const std::exception& e) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+        std::fprintf(stderr, "Unhandled %s: %s\n", status == 0 && name ? name : typeid(e).name(), e.what());
+        std::free(name);
+    } catch (...) {
+        std::fprintf(stderr, "Unhandled exception of unknown type\n");
+    }
+    std::fflush(stderr);
+}
+
+void Platform::Guard(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (...) {
+        ReportUnhandledException(std::current_exception());
+    }
+}
+
+std::string Platform::ResourcesPath() {
+    if (!resourcesOverride().empty()) return resourcesOverride();
+    QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    QString beside = exeDir + "/resources";
+    if (QFileInfo(beside).isDir()) return beside.toStdString();
+    return QDir::cleanPath(exeDir + "/../share/hisomori/resources").toStdString();
+}
+
+void Platform::SetResourcesPath(const std::string& path) { resourcesOverride() = path; }
+
+}  // namespace fw

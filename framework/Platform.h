@@ -1,0 +1,32 @@
+// The run time under the system: the Qt application, the event loop and the unhandled-exception report.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace fw {
+
+class Platform {
+public:
+    // Brings the toolkit up once; later calls do nothing.
+    static void Init(int& argc, char** argv);
+    static bool IsInitialised();
+
+    // Runs the event loop until Quit; returns the exit status given to Quit.
+    static int RunEventLoop();
+    static void Quit(int status = 0);
+    // Delivers pending events, and keeps doing so for the given time (tests and modal loops).
+    static void ProcessEvents(int milliseconds = 0);
+
+    // Prints the exception's class and message to standard error; the event loop goes on.
+    static void ReportUnhandledException(std::exception_ptr error);
+    // Runs f; an exception that escapes it ends in the report instead of unwinding into the toolkit.
+    static void Guard(const std::function<void()>& f);
+
+    // Where the pictures, sounds and the cursor are looked for; tests may point it elsewhere.
+    static std::string ResourcesPath();
+    static void SetResourcesPath(const std::string& path);  // "" restores the default
+};
+
+}  // namespace fw

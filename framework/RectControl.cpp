@@ -1,0 +1,80 @@
+// Visible controls on a Qt widget.
+#include "framework/RectControl.h"
+
+#include "framework/MouseCursor.h"
+#include "framework/MouseCursorImpl.h"
+#include "framework/ToolkitWidgets.h"
+#include "framework/Window.h"
+
+namespace fw {
+
+RectControl::RectControl() : widget_(new ControlWidget(this)) {}
+
+RectControl::~RectControl() {
+    if (widget_) {
+        widget_->Disown();
+        delete widget_;
+    }
+}
+
+int32_t RectControl::Left() const { return left_; }
+int32_t RectControl::Top() const { return top_; }
+int32_t RectControl::Width() const { return width_; }
+int32_t RectControl::Height() const { return height_; }
+void RectControl::Left(int32_t v) { left_ = v; ApplyGeometry(); }
+void RectControl::Top(int32_t v) { top_ = v; ApplyGeometry(); }
+void RectControl::Width(int32_t v) {
+    width_ = v;
+    ApplyGeometry();
+    SizeChanged();
+}
+void RectControl::Height(int32_t v) {
+    height_ = v;
+    ApplyGeometry();
+    SizeChanged();
+}
+
+bool RectControl::Visible() const { return visible_; }
+void RectControl::Visible(bool v) {
+    visible_ = v;
+    if (widget_ && WindowPointer()) widget_->setVisible(v);
+}
+bool RectControl::Enabled() const { return enabled_; }
+void RectControl::Enabled(bool v) {
+    enabled_ = v;
+    if (widget_) widget_->setEnabled(v);
+}
+
+void RectControl::ApplyGeometry() {
+    if (widget_) widget_->setGeometry(left_, top_, std::max(width_, 0), std::max(height_, 0));
+}
+
+void RectControl::MouseCursor(const Ref<fw::MouseCursor>& c) {
+    cursor_ = c;
+    if (!widget_) return;
+    if (c)
+        widget_->setCursor(c->ItsImpl().cursor);
+    else
+        widget_->unsetCursor();
+}
+
+void RectControl::Refresh(bool) {
+    ++refreshRequests_;
+    refreshPending_ = true;
+    if (widget_) widget_->update();
+}
+
+void RectControl::UpdateNow() {
+    if (refreshPending_ && widget_ && widget_->isVisible()) widget_->repaint();
+}
+
+void RectControl::AttachToWindow(fw::Window* window) {
+    Control::AttachToWindow(window);
+    if (widget_ && window && window->Widget()) {
+        widget_->setParent(window->Widget()->Content());
+        ApplyGeometry();
+        widget_->setVisible(visible_);
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,41 @@
+// A sound effect loaded from a file, played at a volume from 0 to 100.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Ref.h"
+
+namespace fw {
+
+class Sound {
+public:
+    struct Impl;
+    explicit Sound(std::unique_ptr<Impl> impl);
+    ~Sound();
+
+    // The sound in a WAV file (PCM); nil when the file is missing or not such a sound.
+    static Ref<Sound> Open(const std::string& path);
+
+    int32_t Volume() const { return volume_; }
+    void Volume(int32_t v);
+    void Play();
+    // The file name the sound came from.
+    std::string Name() const;
+
+    // What played, in order, with the volume at the time: lets tests check sound without a sound card.
+    struct PlayRecord {
+        std::string name;
+        int32_t volume;
+    };
+    static std::vector<PlayRecord> PlayLog();
+    static void ClearPlayLog();
+
+private:
+    std::unique_ptr<Impl> impl_;
+    int32_t volume_ = 100;
+};
+
+}  // namespace fw

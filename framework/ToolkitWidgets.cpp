@@ -1,0 +1,154 @@
+// The Qt widgets behind windows and controls: they forward paints, mouse, keys and closing.
+#include "framework/ToolkitWidgets.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "framework/Canvas.h"
+#include "framework/Platform.h"
+#include "framework/Surface.h"
+#include "framework/Window.h"
+
+namespace fw {
+namespace {
+QPoint& lastMouse() {
+    static QPoint p;
+    return p;
+}
+bool platformHasCursor() {
+    static const bool has = QGuiApplication::platformName() != "offscreen" &&
+                            QGuiApplication::platformName() != "minimal";
+    return has;
+}
+}  // namespace
+
+QPoint GlobalMousePosition() { return platformHasCursor() ? QCursor::pos() : lastMouse(); }
+void NoteMousePosition(const QPoint& global) { lastMouse() = global; }
+
+ControlWidget::ControlWidget(RectControl* owner) : owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+ControlWidget::~ControlWidget() {
+    if (owner_) owner_->WidgetDestroyed();
+}
+
+Canvas* ControlWidget::AsCanvas() const { return dynamic_cast<Canvas*>(owner_); }
+
+void ControlWidget::paintEvent(QPaintEvent*) {
+    Canvas* canvas = AsCanvas();
+    if (!canvas) return;
+    canvas->PaintFace();
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPoint(0, 0), canvas->Face().Image());
+}
+
+void ControlWidget::mousePressEvent(QMouseEvent* e) {
+    NoteMousePosition(e->globalPosition().toPoint());
+    Canvas* canvas = AsCanvas();
+    if (!canvas || e->button() != Qt::LeftButton) return;
+    QPoint p = e->position().toPoint();
+    canvas->DeliverMouseDown(p.x(), p.y());
+}
+
+void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
+    NoteMousePosition(e->globalPosition().toPoint());
+    Canvas* canvas = AsCanvas();
+    if (!canvas) return;
+    QPoint p = e->position().toPoint();
+    canvas->DeliverMouseMove(p.x(), p.y(), (e->buttons() & Qt::LeftButton) != 0);
+}
+
+void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+    NoteMousePosition(e->globalPosition().toPoint());
+    Canvas* canvas = AsCanvas();
+    if (!canvas || e->button() != Qt::LeftButton) return;
+    QPoint p = e->position().toPoint();
+    canvas->DeliverMouseUp(p.x(), p.y());
+}
+
+void ControlWidget::enterEvent(QEnterEvent* e) {
+    NoteMousePosition(e->globalPosition().toPoint());
+    if (Canvas* canvas = AsCanvas()) Platform::Guard([&] { canvas->Event_MouseEnter(); });
+}
+
+void ControlWidget::leaveEvent(QEvent*) {
+    if (Canvas* canvas = AsCanvas()) Platform::Guard([&] { canvas->Event_MouseExit(); });
+}
+
+ContentWidget::ContentWidget(Window* owner) : owner_(owner) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+}
+
+void ContentWidget::mousePressEvent(QMouseEvent* e) {
+    NoteMousePosition(e->globalPosition().toPoint());
+    if (!owner_ || e->button() != Qt::LeftButton) return;
+    QPoint p = e->position().toPoint();
+    Window* w = owner_;
+    Platform::Guard([&] { w->Event_MouseDown(p.x(), p.y()); });
+}
+
+void ContentWidget::keyPressEvent(QKeyEvent* e) {
+    if (!owner_) return;
+    // Keys that carry a menu modifier belong to the menu shortcuts.
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        e->ignore();
+        return;
+    }
+    std::string key = e->text().toStdString();
+    Window* w = owner_;
+    Platform::Guard([&] { w->Event_KeyDown(key); });
+}
+
+WindowWidget::WindowWidget(Window* owner) : owner_(owner), content_(new ContentWidget(owner)) {
+    setCentralWidget(content_);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+WindowWidget::~WindowWidget() { Disown(); }
+
+void WindowWidget::Disown() {
+    owner_ = nullptr;
+    if (content_) content_->Disown();
+}
+
+void WindowWidget::closeEvent(QCloseEvent* e) {
+    if (!owner_) {
+        e->accept();
+        return;
+    }
+    bool closes = true;
+    Window* w = owner_;
+    Platform::Guard([&] { closes = w->RequestCloseFromToolkit(); });
+    if (closes)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void WindowWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && owner_) owner_->MoveToFront();
+    QMainWindow::changeEvent(e);
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+    // A key that no widget took reaches the window's KeyDown, as one typed on its background.
+    if (owner_ && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        std::string key = e->text().toStdString();
+        Window* w = owner_;
+        Platform::Guard([&] { w->Event_KeyDown(key); });
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+}  // namespace fw

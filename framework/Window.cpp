@@ -1,0 +1,199 @@
+// Windows: construction protocol, the window list, showing, modal runs and closing.
+#include "framework/Window.h"
+
+#include <QEventLoop>
+#include <QLayout>
+#include <QPalette>
+#include <QTimer>
+#include <algorithm>
+
+#include "framework/Platform.h"
+#include "framework/RectControl.h"
+#include "framework/ToolkitWidgets.h"
+#include "framework/WindowList.h"
+
+namespace fw {
+namespace {
+
+struct OpenQueue {
+    bool held = false;
+    std::vector<std::weak_ptr<Window>> pending;
+};
+OpenQueue& openQueue() {
+    static OpenQueue q;
+    return q;
+}
+
+}  // namespace
+
+Window::Window() : widget_(std::make_unique<WindowWidget>(this)) { ApplyFlags(); }
+
+Window::~Window() {
+    widget_->Disown();
+    controls_.clear();
+    widget_.reset();
+}
+
+void Window::Construct() {
+    if (constructed_) return;
+    constructed_ = true;
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    WindowList::Add(Ref<Window>(shared_from_this()));
+    if (openQueue().held)
+        openQueue().pending.push_back(weak_from_this());
+    else
+        OpenNow();
+}
+
+void Window::HoldOpens(bool hold) {
+    auto& q = openQueue();
+    q.held = hold;
+    if (hold) return;
+    auto pending = std::move(q.pending);
+    q.pending.clear();
+    for (auto& weak : pending)
+        if (auto w = weak.lock()) w->OpenNow();
+}
+
+void Window::OpenNow() {
+    if (opened_ || closed_) return;
+    opened_ = true;
+    auto self = shared_from_this();  // a handler may close the window while it opens
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        Ref<Control> c = controls_[i];
+        Platform::Guard([&] { c->Event_Open(); });
+    }
+    Platform::Guard([&] { Event_Open(); });
+    if (visible_ && !closed_ && !modal_) Show();
+}
+
+void Window::AddControl(const std::string& name, const Ref<Control>& control) {
+    control->Name(name);
+    controls_.push_back(control);
+    control->AttachToWindow(this);
+}
+
+Ref<Control> Window::FindControl(const std::string& name) const {
+    for (auto& c : controls_)
+        if (c->Name() == name) return c;
+    return nullptr;
+}
+
+void Window::Title(const std::string& t) {
+    title_ = t;
+    widget_->setWindowTitle(QString::fromStdString(t));
+}
+
+void Window::Width(int32_t w) {
+    width_ = w;
+    ApplyGeometry();
+}
+
+void Window::Height(int32_t h) {
+    height_ = h;
+    ApplyGeometry();
+}
+
+void Window::ApplyGeometry() {
+    ContentWidget* content = widget_->Content();
+    bool fixed = !resizeable_ || (minWidth_ == maxWidth_ && minHeight_ == maxHeight_);
+    if (fixed) {
+        content->setFixedSize(width_, height_);
+        widget_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        content->setMinimumSize(minWidth_, minHeight_);
+        content->setMaximumSize(maxWidth_, maxHeight_);
+        content->resize(width_, height_);
+        widget_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    }
+    widget_->adjustSize();
+}
+
+void Window::ApplyFlags() {
+    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeButton_) f |= Qt::WindowCloseButtonHint;
+    if (minimizeButton_) f |= Qt::WindowMinimizeButtonHint;
+    if (maximizeButton_) f |= Qt::WindowMaximizeButtonHint;
+    bool shown = widget_->isVisible();
+    widget_->setWindowFlags(f);
+    if (shown) widget_->show();
+}
+
+void Window::HasBackColor(bool b) {
+    hasBackColor_ = b;
+    BackColor(backColor_);
+}
+
+void Window::BackColor(Color c) {
+    backColor_ = c;
+    QPalette pal = widget_->Content()->palette();
+    QColor qc = hasBackColor_ ? QColor(c.Red(), c.Green(), c.Blue()) : widget_->palette().color(QPalette::Window);
+    pal.setColor(QPalette::Window, qc);
+    widget_->Content()->setPalette(pal);
+}
+
+void Window::Show() {
+    if (closed_) return;
+    if (!opened_) {
+        visible_ = true;
+        return;
+    }
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+    MoveToFront();
+}
+
+void Window::MoveToFront() {
+    if (!closed_ && constructed_) WindowList::MoveToFront(this);
+}
+
+void Window::ShowModal() {
+    if (closed_) return;
+    auto self = shared_from_this();
+    modal_ = true;
+    widget_->setWindowModality(Qt::ApplicationModal);
+    visible_ = true;
+    if (!opened_) OpenNow();
+    Show();
+    QEventLoop loop;
+    QObject::connect(widget_.get(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (!closed_) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void Window::Close() {
+    if (closed_) return;
+    if (!Event_CancelClose(false)) CloseNow(false);
+}
+
+bool Window::RequestCloseFromToolkit() {
+    if (closed_) return true;
+    if (Event_CancelClose(false)) return false;
+    CloseNow(false);
+    return true;
+}
+
+void Window::CloseNow(bool appQuitting) {
+    if (closed_) return;
+    (void)appQuitting;
+    auto self = shared_from_this();
+    closed_ = true;
+    Platform::Guard([&] { Event_Close(); });
+    widget_->hide();
+    WindowList::Remove(this);
+    // The list's reference goes at the next turn of the event loop, so a window may close itself safely.
+    QTimer::singleShot(0, [self] {});
+}
+
+void Window::UpdateNow() {
+    for (auto& c : controls_) {
+        if (auto* rc = dynamic_cast<RectControl*>(c.Raw())) rc->UpdateNow();
+    }
+}
+
+int32_t WindowCount() { return WindowList::Count(); }
+Ref<Window> WindowAt(int32_t index) { return WindowList::At(index); }
+
+}  // namespace fw

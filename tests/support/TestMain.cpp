@@ -1,0 +1,13 @@
+// Test entry point: the real platform layer on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "framework/Platform.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    fw::Platform::Init(argc, argv);
+    return RUN_ALL_TESTS();
+}
