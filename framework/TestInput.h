@@ -1,0 +1,22 @@
+// Real input for tests: mouse and key events sent through the toolkit's own dispatch, as a user's would be.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fw {
+
+class Window;
+
+class TestInput {
+public:
+    // Points are in the window's content coordinates (below any menu bar).
+    static void MousePress(Window& w, int32_t x, int32_t y);
+    static void MouseMove(Window& w, int32_t x, int32_t y);
+    static void MouseRelease(Window& w, int32_t x, int32_t y);
+    static void Click(Window& w, int32_t x, int32_t y);
+    // A key with its text ("a", "3"); control adds the menu modifier (Ctrl).
+    static void KeyPress(Window& w, const std::string& key, bool control = false);
+};
+
+}  // namespace fw
