@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <cxxabi.h>
 #include <memory>
@@ -60,6 +61,10 @@ void Platform::ProcessEvents(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
                                         static_cast<int>(milliseconds - t.elapsed()));
     }
+}
+
+void Platform::Later(int milliseconds, std::function<void()> f) {
+    QTimer::singleShot(milliseconds, qApp, [f = std::move(f)] { Guard(f); });
 }
 
 void Platform::ReportUnhandledException(std::exception_ptr error) {

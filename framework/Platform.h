@@ -19,6 +19,9 @@ public:
     // Delivers pending events, and keeps doing so for the given time (tests and modal loops).
     static void ProcessEvents(int milliseconds = 0);
 
+    // Runs f on the event loop after the given time (guarded like any handler).
+    static void Later(int milliseconds, std::function<void()> f);
+
     // Prints the exception's class and message to standard error; the event loop goes on.
     static void ReportUnhandledException(std::exception_ptr error);
     // Runs f; an exception that escapes it ends in the report instead of unwinding into the toolkit.

@@ -1,9 +1,14 @@
 // Test input through QTest's window-system events, so grabs, enter and leave happen as for real.
 #include "framework/TestInput.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include "framework/MenuItem.h"
+#include "framework/MenuView.h"
 #include "framework/Platform.h"
 #include "framework/ToolkitWidgets.h"
 #include "framework/Window.h"
@@ -60,6 +65,38 @@ void TestInput::KeyPress(Window& w, const std::string& key, bool control) {
     QTest::sendKeyEvent(QTest::Press, h, code, control ? QString() : text, mods);
     QTest::sendKeyEvent(QTest::Release, h, code, control ? QString() : text, mods);
     Settle();
+}
+
+}  // namespace fw
+
+namespace fw {
+
+void TestInput::ChooseMenuItem(const MenuItem& item) {
+    MenuItem* parent = item.Parent();
+    if (!parent) return;
+    QMenu* menu = MenuView::MenuFor(*parent);
+    // The toolkit raises aboutToShow when a menu opens: that is when the enabling pass runs.
+    emit menu->aboutToShow();
+    QAction* action = MenuView::ActionFor(const_cast<MenuItem&>(item));
+    if (action->isEnabled()) action->trigger();
+    emit menu->aboutToHide();
+    Settle();
+}
+
+void TestInput::ChooseFromNextPopUp(const std::string& text) {
+    QString wanted = QString::fromStdString(text);
+    QTimer::singleShot(0, [wanted] {
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* menu = qobject_cast<QMenu*>(popup);
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (!wanted.isEmpty() && a->text().section('\t', 0, 0) == wanted && a->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                return;
+            }
+        }
+        menu->close();
+    });
 }
 
 }  // namespace fw

@@ -7,6 +7,7 @@
 namespace fw {
 
 class Window;
+class MenuItem;
 
 class TestInput {
 public:
@@ -17,6 +18,10 @@ public:
     static void Click(Window& w, int32_t x, int32_t y);
     // A key with its text ("a", "3"); control adds the menu modifier (Ctrl).
     static void KeyPress(Window& w, const std::string& key, bool control = false);
+    // Opens the item's menu (which runs the enabling pass) and clicks the item, as a user would.
+    static void ChooseMenuItem(const MenuItem& item);
+    // The next pop-up menu that opens gets a click on its item with this text, or is dismissed for "".
+    static void ChooseFromNextPopUp(const std::string& text);
 };
 
 }  // namespace fw

@@ -3,10 +3,13 @@
 
 #include <QEventLoop>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
 
+#include "framework/Application.h"
+#include "framework/MenuView.h"
 #include "framework/Platform.h"
 #include "framework/RectControl.h"
 #include "framework/ToolkitWidgets.h"
@@ -67,6 +70,31 @@ void Window::OpenNow() {
     }
     Platform::Guard([&] { Event_Open(); });
     if (visible_ && !closed_ && !modal_) Show();
+}
+
+void Window::MenuBar(const Ref<fw::MenuBar>& bar) {
+    menuBar_ = bar;
+    PresentMenuBar(bar);
+}
+
+void Window::PresentMenuBar(const Ref<fw::MenuBar>& bar) {
+    if (presentedBar_ == bar) return;
+    QMenuBar* qbar = widget_->menuBar();
+    qbar->clear();
+    presentedBar_ = bar;
+    if (bar) {
+        MenuView::InstallShortcutFilter();
+        for (int32_t i = 0; i < bar->Count(); ++i) qbar->addMenu(MenuView::MenuFor(*bar->Item(i)));
+    }
+    qbar->setVisible(static_cast<bool>(bar));
+}
+
+void Window::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
+    handlers_.Add(name, std::move(handler));
+}
+
+void Window::AddMenuHandler(const std::string& name, std::function<bool(int32_t)> handler) {
+    handlers_.Add(name, std::move(handler));
 }
 
 void Window::AddControl(const std::string& name, const Ref<Control>& control) {
@@ -139,6 +167,10 @@ void Window::Show() {
     if (!opened_) {
         visible_ = true;
         return;
+    }
+    if (!menuBar_ && !modal_) {
+        auto app = Application::Instance();
+        PresentMenuBar(app ? app->MenuBar() : nullptr);
     }
     widget_->show();
     widget_->raise();

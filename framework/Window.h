@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "framework/Color.h"
 #include "framework/Control.h"
 #include "framework/Event.h"
+#include "framework/MenuBar.h"
+#include "framework/MenuHandlers.h"
 #include "framework/Ref.h"
 
 namespace fw {
@@ -28,6 +31,14 @@ public:
     virtual void Layout() {}
     virtual void CreateControls() {}
     virtual void AddMenuHandlers() {}
+
+    // The window's own menu bar; nil shows the application's (unless the window is modal).
+    Ref<fw::MenuBar> MenuBar() const { return menuBar_; }
+    void MenuBar(const Ref<fw::MenuBar>& bar);
+    void AddMenuHandler(const std::string& name, std::function<bool()> handler);
+    void AddMenuHandler(const std::string& name, std::function<bool(int32_t)> handler);
+    const MenuHandlers& Handlers() const { return handlers_; }
+    bool IsModal() const { return modal_; }
 
     void AddControl(const std::string& name, const Ref<Control>& control);
     // The control of that name; nil when there is none.
@@ -102,8 +113,13 @@ private:
     void ApplyGeometry();
     void ApplyFlags();
 
+    void PresentMenuBar(const Ref<fw::MenuBar>& bar);
+
     std::unique_ptr<WindowWidget> widget_;
     std::vector<Ref<Control>> controls_;
+    Ref<fw::MenuBar> menuBar_;
+    Ref<fw::MenuBar> presentedBar_;
+    MenuHandlers handlers_;
     std::string title_;
     int32_t width_ = 300, height_ = 300;
     int32_t minWidth_ = 0, minHeight_ = 0, maxWidth_ = 32000, maxHeight_ = 32000;

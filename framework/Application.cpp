@@ -1,0 +1,81 @@
+// The application object: its events, quitting, and the run of the event loop.
+#include "framework/Application.h"
+
+#include "framework/MenuView.h"
+#include "framework/Platform.h"
+#include "framework/Window.h"
+#include "framework/WindowList.h"
+
+namespace fw {
+namespace {
+Ref<Application>& instance() {
+    static Ref<Application> app;
+    return app;
+}
+}  // namespace
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::AutoBusyCursor(bool b) { autoBusyCursor_ = b; }
+
+void Application::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
+    handlers_.Add(name, std::move(handler));
+}
+
+void Application::AddMenuHandler(const std::string& name, std::function<bool(int32_t)> handler) {
+    handlers_.Add(name, std::move(handler));
+}
+
+Ref<Application> Application::Instance() { return instance(); }
+
+void Application::Register(const Ref<Application>& app) {
+    instance() = app;
+    // Windows built before the application has opened wait for their open events.
+    Window::HoldOpens(true);
+    MenuView::InstallShortcutFilter();
+    Application* raw = app.Raw();
+    WindowList::OnRemoved([raw] {
+        if (instance().Raw() == raw) raw->WindowRemoved();
+    });
+}
+
+void Application::Unregister() {
+    WindowList::OnRemoved(nullptr);
+    instance() = nullptr;
+}
+
+void Application::WindowRemoved() {
+    if (!quitting_ && autoQuit_ && WindowList::Count() == 0) Quit();
+}
+
+void Application::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    auto self = shared_from_this();
+    for (int32_t i = 0; i < WindowList::Count(); ++i) {
+        Ref<Window> w = WindowList::At(i);
+        bool keep = false;
+        Platform::Guard([&] { keep = w->Event_CancelClose(true); });
+        if (keep) {
+            quitting_ = false;
+            return;
+        }
+    }
+    while (WindowList::Count() > 0) WindowList::At(0)->CloseNow(true);
+    if (!closed_) {
+        closed_ = true;
+        Platform::Guard([this] { Event_Close(); });
+    }
+    Platform::Quit(0);
+}
+
+int Application::Run() {
+    auto self = shared_from_this();
+    Platform::Guard([this] { Event_Open(); });
+    Window::HoldOpens(false);
+    if (quitting_) return 0;
+    return Platform::RunEventLoop();
+}
+
+}  // namespace fw
