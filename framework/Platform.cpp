@@ -36,6 +36,8 @@ char* g_argv[] = {g_arg0, nullptr};
 
 void Platform::Init(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
+    // Pixel art stays crisp only at whole scale factors: 1.5 becomes 2, not a blur.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     if (argc <= 0 || !argv) {
         app() = std::make_unique<QApplication>(g_argc, g_argv);
     } else {
