@@ -15,7 +15,7 @@ void PeriodicThread::Event_Run() {
     ItsNextTime = t0 + 15000.0;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        ItsEndFlag = stopFor_ == CurrentRun();
+        ItsEndFlag = stopFor_ >= CurrentRun();
     }
     while (!ItsEndFlag) {
         const double t = fw::Microseconds();

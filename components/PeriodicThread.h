@@ -35,7 +35,7 @@ private:
     // Guards ItsOwner and the stop request against the body, which reads them from its own thread.
     std::mutex lock_;
     bool hasOwner_ = false;
-    // The run that the last StopThread aimed at: a stop that comes before that run's body has begun still
-    // ends it, instead of being overwritten by the body's start.
+    // The last run that StopThread aimed at (it stops every run up to it): a stop that comes before that
+    // run's body has begun still ends it, instead of being overwritten by the body's start.
     uint64_t stopFor_ = 0;
 };
