@@ -44,6 +44,13 @@ void Platform::Init(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+void Platform::Shutdown() {
+    if (!app()) return;
+    // Deferred work (the release of closed windows) runs while the toolkit is still whole.
+    QCoreApplication::sendPostedEvents();
+    app().reset();
+}
+
 bool Platform::IsInitialised() { return QCoreApplication::instance() != nullptr; }
 
 int Platform::RunEventLoop() { return QApplication::exec(); }
