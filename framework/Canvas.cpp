@@ -59,6 +59,12 @@ void Canvas::DeliverMouseDown(int32_t x, int32_t y) {
 
 void Canvas::DeliverMouseMove(int32_t x, int32_t y, bool buttonDown) {
     if (buttonDown) {
+        // The toolkit holds enter and leave back while a button is down; the control still hears them.
+        bool inside = 0 <= x && x < Width() && 0 <= y && y < Height();
+        if (inside)
+            DeliverMouseEnter();
+        else
+            DeliverMouseExit();
         if (pressCaptured_) Platform::Guard([&] { Event_MouseDrag(x, y); });
     } else {
         Platform::Guard([&] { Event_MouseMove(x, y); });
@@ -69,6 +75,18 @@ void Canvas::DeliverMouseUp(int32_t x, int32_t y) {
     if (!pressCaptured_) return;
     pressCaptured_ = false;
     Platform::Guard([&] { Event_MouseUp(x, y); });
+}
+
+void Canvas::DeliverMouseEnter() {
+    if (mouseInside_) return;
+    mouseInside_ = true;
+    Platform::Guard([&] { Event_MouseEnter(); });
+}
+
+void Canvas::DeliverMouseExit() {
+    if (!mouseInside_) return;
+    mouseInside_ = false;
+    Platform::Guard([&] { Event_MouseExit(); });
 }
 
 }  // namespace fw
