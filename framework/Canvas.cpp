@@ -53,6 +53,9 @@ void Canvas::PaintFace() {
 }
 
 void Canvas::DeliverMouseDown(int32_t x, int32_t y) {
+    // A press or a plain move is over the control even when the toolkit sent no enter (a window that
+    // opened under a still mouse), so that the exit that follows is heard.
+    DeliverMouseEnter();
     pressCaptured_ = false;
     Platform::Guard([&] { pressCaptured_ = Event_MouseDown(x, y); });
 }
@@ -67,6 +70,7 @@ void Canvas::DeliverMouseMove(int32_t x, int32_t y, bool buttonDown) {
             DeliverMouseExit();
         if (pressCaptured_) Platform::Guard([&] { Event_MouseDrag(x, y); });
     } else {
+        DeliverMouseEnter();
         Platform::Guard([&] { Event_MouseMove(x, y); });
     }
 }

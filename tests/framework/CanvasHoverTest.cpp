@@ -75,3 +75,18 @@ TEST(CanvasHover, ADragAcrossTheEdgeExitsAndEntersOnceEach) {
                                         "exit", "drag 60,5 held", "up 60,5", "enter", "move 6,6"}));
     w->Close();
 }
+
+TEST(CanvasHover, AWindowOpenedUnderAStillMouseStillHearsTheExit) {
+    auto first = New<HoverHost>();
+    first->Construct();
+    TestInput::MouseMove(*first, 15, 25);
+    first->Close();
+    auto w = New<HoverHost>();
+    w->Construct();
+    TestInput::MousePress(*w, 15, 25);
+    TestInput::MouseMove(*w, 70, 25);
+    TestInput::MouseRelease(*w, 70, 25);
+    EXPECT_EQ(w->log,
+              (std::vector<std::string>{"enter", "down 5,5 held", "exit", "drag 60,5 held", "up 60,5"}));
+    w->Close();
+}
