@@ -397,3 +397,38 @@ TEST(PictureButton, SetMaskWithoutAPictureThrowsAndKeepsTheOldMask) {
     w->Release(20, 5);
     w->Close();
 }
+
+TEST(PictureButton, TheStartButtonPicturesFillTheButtonAndDiffer) {
+    const std::vector<std::string> names = {"StartButtonPictN.png", "StartButtonPictR.png",
+                                            "StartButtonPictD.png"};
+    std::vector<Ref<Picture>> pictures;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        auto p = Picture::Open(Platform::ResourcesPath() + "/" + name);
+        ASSERT_FALSE(p.IsNil());
+        EXPECT_EQ(p->Width(), kWidth);
+        EXPECT_EQ(p->Height(), kHeight);
+        pictures.push_back(p);
+    }
+    auto differ = [](const Ref<Picture>& a, const Ref<Picture>& b) {
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (!(a->Graphics()->Pixel(x, y) == b->Graphics()->Pixel(x, y))) return true;
+        return false;
+    };
+    EXPECT_TRUE(differ(pictures[0], pictures[1]));
+    EXPECT_TRUE(differ(pictures[0], pictures[2]));
+    EXPECT_TRUE(differ(pictures[1], pictures[2]));
+
+    auto w = OpenHost();
+    w->button->SetPictureOnEnabled(pictures[0]);
+    w->button->SetPictureOnPushed(pictures[1]);
+    w->button->SetPictureOnDisabled(pictures[2]);
+    w->button->Refresh(false);
+    EXPECT_EQ(w->Face(10, 7), pictures[0]->Graphics()->Pixel(10, 7));
+    w->Press(10, 7);
+    EXPECT_EQ(w->Face(10, 7), pictures[1]->Graphics()->Pixel(10, 7));
+    w->button->ButtonDisable();
+    EXPECT_EQ(w->Face(10, 7), pictures[2]->Graphics()->Pixel(10, 7));
+    w->Close();
+}
