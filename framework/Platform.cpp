@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -42,6 +43,9 @@ void Platform::Init(int& argc, char** argv) {
     }
     // Quitting is the application's decision (AutoQuit), not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own globals (its input devices among them) are torn down before our static holder at exit,
+    // and the application's destructor would reach into them: leave it to the process's end instead.
+    std::atexit([] { (void)app().release(); });
 }
 
 bool Platform::IsInitialised() { return QCoreApplication::instance() != nullptr; }
