@@ -78,6 +78,7 @@ public:
     using GameField::GamePhase;
     using GameField::GameRemain;
     using GameField::OffscreenPicture;
+    using GameField::PaintOffscreen;
     using GameField::PanelArrey;
     using GameField::SubPhase;
     using GameField::TargetDirection;
