@@ -103,6 +103,7 @@ public:
     bool makePicture = true;
 
     void Layout() override {
+        Resizeable(false);
         Width(416);
         Height(296);
     }
