@@ -116,6 +116,10 @@ ContentWidget::ContentWidget(Window* owner) : owner_(owner) {
     setAutoFillBackground(true);
 }
 
+QSize ContentWidget::sizeHint() const {
+    return owner_ ? QSize(owner_->Width(), owner_->Height()) : QWidget::sizeHint();
+}
+
 void ContentWidget::mousePressEvent(QMouseEvent* e) {
     NoteMousePosition(e->globalPosition().toPoint());
     if (!owner_ || e->button() != Qt::LeftButton) return;

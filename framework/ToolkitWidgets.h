@@ -36,6 +36,8 @@ class ContentWidget : public QWidget {
 public:
     explicit ContentWidget(Window* owner);
     void Disown() { owner_ = nullptr; }
+    // The window's Width and Height, so that a resizeable window also opens at its own size.
+    QSize sizeHint() const override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
