@@ -1,13 +1,145 @@
-// Files and folders by path.
+// Files and folders by path, with the Mac file codes and volume numbers that the system expects.
 #include "framework/FolderItem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "framework/FileSpecRegistry.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/Sound.h"
+#include "framework/UserFolders.h"
 
 namespace fw {
+namespace {
+
+enum class Code { Type, Creator };
+
+const char* AttributeName(Code code) {
+    return code == Code::Type ? "user.hisomori.type" : "user.hisomori.creator";
+}
+constexpr const char* kTemporaryFolderName = ".hisomori-temporary-items";
+
+std::atomic<bool> attributesRefused{false};
+
+bool IsPlainFile(const std::string& path, struct stat* st) {
+    return ::lstat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+// The fallback for file systems without extended attributes: one small record per file.
+class CodeRecord {
+public:
+    std::string type, creator;
+
+    static std::string Folder() {
+        const char* state = std::getenv("XDG_STATE_HOME");
+        if (state && state[0] == '/') return std::string(state) + "/hisomori/file-codes";
+        std::string home = HomeFolder();
+        return home.empty() ? std::string() : home + "/.local/state/hisomori/file-codes";
+    }
+    static std::string PathFor(const struct stat& st) {
+        return Folder() + "/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    }
+    static std::string Stamp(const struct stat& st) {
+        return std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+               std::to_string(st.st_size);
+    }
+
+    // The record of this file, empty when there is none or it belongs to an earlier file or content.
+    static CodeRecord Read(const struct stat& st) {
+        CodeRecord r;
+        std::ifstream in(PathFor(st));
+        std::string stampLine, typeLine, creatorLine;
+        if (!std::getline(in, stampLine) || stampLine != Stamp(st)) return r;
+        std::getline(in, typeLine);
+        std::getline(in, creatorLine);
+        r.type = Unhex(typeLine);
+        r.creator = Unhex(creatorLine);
+        return r;
+    }
+
+    void Write(const struct stat& st) const {
+        if (Folder().empty() || !MakeFolders(Folder())) return;
+        std::string path = PathFor(st);
+        std::string temporary = path + ".new";
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            out << Stamp(st) << "\n" << ToHex(type) << "\n" << ToHex(creator) << "\n";
+            if (!out) return;
+        }
+        std::rename(temporary.c_str(), path.c_str());
+    }
+
+    static void Remove(const struct stat& st) { ::unlink(PathFor(st).c_str()); }
+
+private:
+    static std::string ToHex(const std::string& s) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : s) {
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
+        return out;
+    }
+    static std::string Unhex(const std::string& s) {
+        std::string out;
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            char* end = nullptr;
+            std::string pair = s.substr(i, 2);
+            long v = std::strtol(pair.c_str(), &end, 16);
+            if (end != pair.c_str() + 2) return {};
+            out.push_back(static_cast<char>(v));
+        }
+        return out;
+    }
+};
+
+std::string ReadCode(const std::string& path, Code code) {
+    struct stat st {};
+    if (!IsPlainFile(path, &st)) return {};
+    char buffer[64];
+    ssize_t n = -1;
+    errno = ENOTSUP;
+    if (!attributesRefused) n = ::lgetxattr(path.c_str(), AttributeName(code), buffer, sizeof buffer);
+    if (n >= 0) return std::string(buffer, static_cast<size_t>(n));
+    if (errno != ENOTSUP) return {};
+    CodeRecord r = CodeRecord::Read(st);
+    return code == Code::Type ? r.type : r.creator;
+}
+
+void WriteCode(const std::string& path, Code code, const std::string& text) {
+    struct stat st {};
+    if (!IsPlainFile(path, &st)) return;
+    std::string value = text.substr(0, 4);
+    errno = ENOTSUP;
+    if (!attributesRefused &&
+        ::lsetxattr(path.c_str(), AttributeName(code), value.data(), value.size(), 0) == 0)
+        return;
+    if (errno != ENOTSUP) return;
+    CodeRecord r = CodeRecord::Read(st);
+    (code == Code::Type ? r.type : r.creator) = value;
+    r.Write(st);
+}
+
+// A rename only reaches the disk with its folder.
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
 
 FolderItem::FolderItem(std::string path) : path_(std::move(path)) {
     while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
@@ -41,13 +173,95 @@ std::string FolderItem::Name() const {
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
 
-Ref<Picture> FolderItem::OpenAsPicture() const { return Picture::Open(path_); }
+Ref<Picture> FolderItem::OpenAsPicture() const {
+    return Picture::Open(path_);
+}
 
-Ref<Sound> FolderItem::OpenAsSound() const { return Sound::Open(path_); }
+Ref<Sound> FolderItem::OpenAsSound() const {
+    return Sound::Open(path_);
+}
+
+bool FolderItem::Delete() const {
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0) return false;
+    bool done = S_ISDIR(st.st_mode) ? ::rmdir(path_.c_str()) == 0 : ::unlink(path_.c_str()) == 0;
+    if (done && S_ISREG(st.st_mode)) CodeRecord::Remove(st);
+    return done;
+}
+
+bool FolderItem::MoveFileTo(const Ref<FolderItem>& destination) {
+    const std::string target = destination->NativePath();
+    struct stat replaced {};
+    bool replacesFile = IsPlainFile(target, &replaced);
+    struct stat moved {};
+    if (::lstat(path_.c_str(), &moved) != 0) return false;
+    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (replacesFile && (replaced.st_ino != moved.st_ino || replaced.st_dev != moved.st_dev))
+        CodeRecord::Remove(replaced);
+    path_ = target;
+    if (auto folder = Parent()) SyncFolder(folder->NativePath());
+    return true;
+}
+
+std::string FolderItem::MacType() const {
+    return ReadCode(path_, Code::Type);
+}
+
+void FolderItem::MacType(const std::string& code) {
+    WriteCode(path_, Code::Type, code);
+}
+
+std::string FolderItem::MacCreator() const {
+    return ReadCode(path_, Code::Creator);
+}
+
+void FolderItem::MacCreator(const std::string& code) {
+    WriteCode(path_, Code::Creator, code);
+}
+
+Ref<FolderItem> FolderItem::TemporaryFolder() const {
+    auto parent = Parent();
+    if (!parent) return nullptr;
+    struct stat folder {};
+    if (::stat(parent->NativePath().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return nullptr;
+    auto temporary = parent->Child(kTemporaryFolderName);
+    const std::string& path = temporary->NativePath();
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+    // Whatever already holds the name must be our own private folder on this file system, not a link.
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                  st.st_dev == folder.st_dev && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return usable ? temporary : nullptr;
+}
+
+int32_t FolderItem::MacVRefNum() const {
+    auto parent = Parent();
+    struct stat st {};
+    if (!parent || ::stat(parent->NativePath().c_str(), &st) != 0) return 0;
+    int16_t vRefNum = FileSpecRegistry::VRefNumOf(st.st_dev);
+    FileSpecRegistry::Register(vRefNum, FileSpecRegistry::DirIDOf(st.st_ino), parent->NativePath());
+    return vRefNum;
+}
+
+int32_t FolderItem::MacDirID() const {
+    auto parent = Parent();
+    struct stat st {};
+    if (!parent || ::stat(parent->NativePath().c_str(), &st) != 0) return 0;
+    int32_t dirID = FileSpecRegistry::DirIDOf(st.st_ino);
+    FileSpecRegistry::Register(FileSpecRegistry::VRefNumOf(st.st_dev), dirID, parent->NativePath());
+    return dirID;
+}
 
 Ref<FolderItem> FolderItem::ResourcesFolder() {
     auto folder = New<FolderItem>(Platform::ResourcesPath());
     return folder->Directory() ? folder : nullptr;
+}
+
+void FolderItem::SetExtendedAttributesRefused(bool refused) {
+    attributesRefused = refused;
 }
 
 }  // namespace fw

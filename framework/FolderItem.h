@@ -1,6 +1,7 @@
 // A file or folder named by its path.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,8 +29,42 @@ public:
     Ref<Picture> OpenAsPicture() const;
     Ref<Sound> OpenAsSound() const;
 
+    // Removes the file, or the folder when it is empty (a link itself, never what it points to). False when
+    // it could not; nothing is thrown.
+    bool Delete() const;
+    // Moves this item to the destination's folder and name in one rename: a file already there is replaced
+    // in the same step, so the destination's name never goes missing, and a move that fails leaves both as
+    // they were. Both must lie on one file system. Afterwards this item names the new place. False when it
+    // could not; nothing is thrown.
+    bool MoveFileTo(const Ref<FolderItem>& destination);
+
+    // The four-character Mac file type and creator of a plain file; "" for a folder, a link, a missing item
+    // or a file that has none. They travel with the file's content: a rename or an exchange carries them.
+    // Kept in the extended attributes user.hisomori.type and user.hisomori.creator; where the file system
+    // refuses those, in a record per file (device and inode, checked against the file's modification time
+    // and size) in the private folder $XDG_STATE_HOME/hisomori/file-codes, so a file that we typed is still
+    // known as ours and a file changed behind our back is not. Setting a code on anything but a plain file
+    // does nothing.
+    std::string MacType() const;
+    void MacType(const std::string& code);
+    std::string MacCreator() const;
+    void MacCreator(const std::string& code);
+
+    // The temporary-items folder for this item: ".hisomori-temporary-items" beside it, made on demand with
+    // mode 0700, owned by the user and on the same file system as this item's folder. Nil when none can be
+    // had (a folder that is missing or read-only, something else under that name).
+    Ref<FolderItem> TemporaryFolder() const;
+    // The volume of the item's folder (from its device number, folded into 16 bits) and the folder's ID (its
+    // inode number as a signed 32-bit number); 0 when the folder is missing. Handing them out lets
+    // FSpExchangeFiles find the folder again.
+    int32_t MacVRefNum() const;
+    int32_t MacDirID() const;
+
     // The application's resources folder; nil when it is missing.
     static Ref<FolderItem> ResourcesFolder();
+
+    // Tests: behave as if every file system refused extended attributes (ENOTSUP).
+    static void SetExtendedAttributesRefused(bool refused);
 
 private:
     std::string path_;

@@ -7,6 +7,30 @@
 namespace fw {
 namespace {
 QColor ToQt(Color c) { return QColor(c.Red(), c.Green(), c.Blue()); }
+
+void DrawStretched(Surface& target, const QImage& pixels, const QRect& dest, const QRect& src) {
+    // Qt's own scaling drifts by a pixel on long spans; sample each destination pixel's centre exactly,
+    // a centre on the edge between two source pixels taking the left (upper) one.
+    QRect visible = dest & QRect(0, 0, target.Width(), target.Height());
+    if (visible.isEmpty()) return;
+    auto sourceOf = [](int64_t d, int64_t destSize, int64_t srcSize) {
+        return ((2 * d + 1) * srcSize + 2 * destSize - 1) / (2 * destSize) - 1;
+    };
+    // Destination pixels whose source lies outside the picture stay transparent: they draw nothing.
+    QImage stretched(visible.size(), QImage::Format_ARGB32_Premultiplied);
+    stretched.fill(Qt::transparent);
+    for (int dy = 0; dy < visible.height(); ++dy) {
+        int64_t sy = src.y() + sourceOf(visible.y() + dy - dest.y(), dest.height(), src.height());
+        if (sy < 0 || sy >= pixels.height()) continue;
+        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(sy)));
+        auto* out = reinterpret_cast<QRgb*>(stretched.scanLine(dy));
+        for (int dx = 0; dx < visible.width(); ++dx) {
+            int64_t sx = src.x() + sourceOf(visible.x() + dx - dest.x(), dest.width(), src.width());
+            if (sx >= 0 && sx < pixels.width()) out[dx] = in[sx];
+        }
+    }
+    target.Painter().drawImage(visible.topLeft(), stretched);
+}
 }  // namespace
 
 Graphics::Graphics(std::shared_ptr<Surface> surface) : surface_(std::move(surface)) {}
@@ -42,20 +66,19 @@ void Graphics::DrawPicture(const Ref<Picture>& picture, int32_t x, int32_t y, in
                            int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight) {
     if (!picture || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
     Surface& source = picture->ItsSurface();
-    if (&source == surface_.get()) {
-        // Drawing a picture into itself: copy first so the source does not change under the brush.
-        QImage copy = source.Image().copy();
-        surface_->Painter().drawImage(QRect(x, y, width, height), copy,
-                                      QRect(sourceX, sourceY, sourceWidth, sourceHeight));
-    } else if (width == sourceWidth && height == sourceHeight) {
+    // Drawing a picture into itself: copy first so the source does not change under the brush.
+    QImage copy;
+    if (&source == surface_.get()) copy = source.Image().copy();
+    const QImage& pixels = copy.isNull() ? source.Image() : copy;
+    if (width == sourceWidth && height == sourceHeight) {
         // Unscaled: clip the source to the picture so nothing outside it is ever read.
-        QRect src = QRect(sourceX, sourceY, sourceWidth, sourceHeight) & source.Image().rect();
+        QRect src = QRect(sourceX, sourceY, sourceWidth, sourceHeight) & pixels.rect();
         if (src.isEmpty()) return;
         QPoint at(x + (src.x() - sourceX), y + (src.y() - sourceY));
-        surface_->Painter().drawImage(at, source.Image(), src);
+        surface_->Painter().drawImage(at, pixels, src);
     } else {
-        surface_->Painter().drawImage(QRect(x, y, width, height), source.Image(),
-                                      QRect(sourceX, sourceY, sourceWidth, sourceHeight));
+        DrawStretched(*surface_, pixels, QRect(x, y, width, height),
+                      QRect(sourceX, sourceY, sourceWidth, sourceHeight));
     }
     surface_->NotifyChanged();
 }

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -36,6 +36,8 @@ char* g_argv[] = {g_arg0, nullptr};
 
 void Platform::Init(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
+    // Pixel art stays crisp only at whole scale factors: 1.5 becomes 2, not a blur.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     if (argc <= 0 || !argv) {
         app() = std::make_unique<QApplication>(g_argc, g_argv);
     } else {
@@ -43,6 +45,9 @@ void Platform::Init(int& argc, char** argv) {
     }
     // Quitting is the application's decision (AutoQuit), not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own globals (its input devices among them) are torn down before our static holder at exit,
+    // and the application's destructor would reach into them: leave it to the process's end instead.
+    std::atexit([] { (void)app().release(); });
 }
 
 bool Platform::IsInitialised() { return QCoreApplication::instance() != nullptr; }
@@ -55,12 +60,10 @@ void Platform::ProcessEvents(int milliseconds) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (milliseconds <= 0) return;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(milliseconds - t.elapsed()));
-    }
+    // A loop of its own sleeps between events instead of spinning.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void Platform::Later(int milliseconds, std::function<void()> f) {

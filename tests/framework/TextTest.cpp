@@ -15,7 +15,9 @@ TEST(Text, ByteFunctionsCountBytes) {
     EXPECT_EQ(MidB(s, 13), "61");
     EXPECT_EQ(LeftB(s, 3), "ひ");
     EXPECT_EQ(RightB(s, 5), "り61");
-    EXPECT_EQ(RightB(s, 3), "\x8A" "61");  // bytes, even inside a character
+    EXPECT_EQ(RightB(s, 3),
+              "\x8A"
+              "61");  // bytes, even inside a character
     EXPECT_EQ(RightB("12", 5), "12");
     EXPECT_EQ(Left(s, 2), "ひそ");
     EXPECT_EQ(Left(s, 10), s);

@@ -1,0 +1,48 @@
+// The settings store: a byte string of fixed-position parts kept in a preferences file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/Color.h"
+#include "framework/FolderItem.h"
+#include "framework/Ref.h"
+
+class ApplPreferences {
+public:
+    // Touches no file.
+    ApplPreferences(const std::string& fileName, const std::string& creator);
+    virtual ~ApplPreferences() = default;
+
+    virtual void Save();
+    virtual void Restore();
+    virtual void SetData(const std::string& data);
+    virtual std::string GetData() const;
+    virtual std::string VersionInfo() const;
+    virtual std::string GetPartData(int32_t position, int32_t length) const;
+    virtual void SetPartData(const std::string& value, int32_t position);
+    virtual bool DefaultData(const std::string& defaultData);
+    virtual void SetPartInteger(int32_t value, int32_t position, int32_t length);
+    virtual int32_t GetPartInteger(int32_t position, int32_t length) const;
+    virtual void SetPartBoolean(bool value, int32_t position);
+    virtual bool GetPartBoolean(int32_t position) const;
+    virtual std::string GetTailData(int32_t position) const;
+    virtual void SetTailData(const std::string& value, int32_t position);
+    virtual fw::Color GetPartColor(int32_t position) const;
+    virtual void SetPartColor(fw::Color value, int32_t position);
+    virtual void SetSaveMode(int32_t mode);
+
+protected:
+    virtual void MacRestore();
+    virtual void MacSave();
+    virtual fw::Ref<fw::FolderItem> MacFileMake(bool create);
+    virtual fw::Ref<fw::FolderItem> WinFileMake(bool create);
+    virtual void WinSave();
+    virtual void WinRestore();
+
+    std::string FileName;
+    std::string FileCreator;
+    std::string ItsData;
+    std::string SavedData;
+    int32_t SaveMode = 0;
+};

@@ -1,0 +1,48 @@
+// Replacement of one file's content through a shadow file in the temporary-items folder of its volume.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/FolderItem.h"
+#include "framework/MemoryBlock.h"
+#include "framework/Ref.h"
+
+class ShadowFiler {
+public:
+    enum Status : int32_t {
+        kShadowReady = 1,
+        kShadowWithoutSpecs = -1,
+        kBaseIsFolder = 0,
+        kNoTemporaryFolder = -2,
+        kNoFreeShadowName = -3,
+        kCleanedUp = 2,
+        kAborted = 3,
+    };
+
+    // Picks the shadow file (without creating it) and sets the status. A nil base throws NilObjectException.
+    explicit ShadowFiler(const fw::Ref<fw::FolderItem>& baseFile);
+    virtual ~ShadowFiler() = default;
+
+    virtual std::string VersionInfo() const;
+    virtual fw::Ref<fw::FolderItem> RefShadowFile() const;
+    virtual bool RefShadowAvail() const;
+    virtual void CleanUp();
+    virtual void Abort();
+    virtual int32_t RefStatus() const;
+
+protected:
+    virtual bool TbExchangeFiles(const fw::Ref<fw::FolderItem>& firstFile,
+                                 const fw::Ref<fw::FolderItem>& secondFile);
+
+    fw::Ref<fw::FolderItem> ItsBaseFile;
+    fw::Ref<fw::FolderItem> ItsShadowFile;
+    bool IsShadowAvail = false;
+    int32_t ItsStatus = 0;
+    fw::Ref<fw::MemoryBlock> TheFSSP1;
+    fw::Ref<fw::MemoryBlock> TheFSSP2;
+    bool IsFsspAvail = false;
+
+private:
+    static void FillSpec(fw::MemoryBlock& spec, const fw::FolderItem& file);
+};

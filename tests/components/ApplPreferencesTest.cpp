@@ -1,0 +1,442 @@
+// The settings store: its parts, and its preferences file found, read and replaced safely.
+#include "components/ApplPreferences.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <random>
+
+#include "framework/IOException.h"
+#include "support/ScratchHome.h"
+
+using fw::FolderItem;
+using fw::New;
+
+namespace {
+
+const std::string kName = "ひそもりの設定";
+
+class Store : public ApplPreferences {
+public:
+    Store(const std::string& name = kName) : ApplPreferences(name, "HsoK") {}
+    fw::Ref<FolderItem> FileMake(bool create) { return MacFileMake(create); }
+};
+
+// A file as the store writes it: its content, type "PREF" and creator "HsoK".
+void WriteStoreFile(const std::string& path, const std::string& content, const std::string& creator = "HsoK",
+                    const std::string& type = "PREF") {
+    ScratchHome::Write(path, content);
+    auto file = New<FolderItem>(path);
+    file->MacCreator(creator);
+    file->MacType(type);
+}
+
+}  // namespace
+
+TEST(ApplPreferences, PartOperationsCountBytesAndWriteOnlyWhatFits) {
+    struct Case {
+        const char* what;
+        std::string data;
+        std::function<bool(ApplPreferences&)> op;  // the operation's result where it has one, else true
+        std::string after;
+        bool result;
+    } cases[] = {
+        {"set 1", "61",
+         [](auto& p) {
+             p.SetPartData("9", 1);
+             return true;
+         },
+         "91", true},
+        {"set past the end", "61",
+         [](auto& p) {
+             p.SetPartData("7", 3);
+             return true;
+         },
+         "61", true},
+        {"set reaching past the end", "61",
+         [](auto& p) {
+             p.SetPartData("77", 2);
+             return true;
+         },
+         "61", true},
+        {"set inside", "61xyz",
+         [](auto& p) {
+             p.SetPartData("ab", 3);
+             return true;
+         },
+         "61abz", true},
+        {"default longer", "3", [](auto& p) { return p.DefaultData("61"); }, "31", true},
+        {"default from empty", "", [](auto& p) { return p.DefaultData("61"); }, "61", true},
+        {"default same length", "61", [](auto& p) { return p.DefaultData("61"); }, "61", false},
+        {"default shorter", "61", [](auto& p) { return p.DefaultData("6"); }, "61", false},
+        {"default keeps other bytes", "9", [](auto& p) { return p.DefaultData("61"); }, "91", true},
+        {"integer", "6199",
+         [](auto& p) {
+             p.SetPartInteger(5, 3, 2);
+             return true;
+         },
+         "6105", true},
+        {"integer loses leading digits", "6199",
+         [](auto& p) {
+             p.SetPartInteger(123, 3, 2);
+             return true;
+         },
+         "6123", true},
+        {"integer that does not fit", "61",
+         [](auto& p) {
+             p.SetPartInteger(5, 2, 2);
+             return true;
+         },
+         "61", true},
+        {"boolean", "61",
+         [](auto& p) {
+             p.SetPartBoolean(false, 2);
+             return true;
+         },
+         "60", true},
+        {"tail shorter", "61abc",
+         [](auto& p) {
+             p.SetTailData("Z", 3);
+             return true;
+         },
+         "61Z", true},
+        {"tail appended", "61",
+         [](auto& p) {
+             p.SetTailData("xy", 3);
+             return true;
+         },
+         "61xy", true},
+        {"tail too far", "61",
+         [](auto& p) {
+             p.SetTailData("xy", 4);
+             return true;
+         },
+         "61", true},
+        {"colour", "c:000000",
+         [](auto& p) {
+             p.SetPartColor(fw::RGB(10, 171, 255), 3);
+             return true;
+         },
+         "c:0AABFF", true},
+        {"colour that does not fit", "c:0000",
+         [](auto& p) {
+             p.SetPartColor(fw::RGB(1, 2, 3), 3);
+             return true;
+         },
+         "c:0000", true},
+    };
+    for (auto& c : cases) {
+        ApplPreferences p(kName, "HsoK");
+        p.SetData(c.data);
+        EXPECT_EQ(c.op(p), c.result) << c.what;
+        EXPECT_EQ(p.GetData(), c.after) << c.what;
+    }
+}
+
+TEST(ApplPreferences, PartReadsGiveFewerBytesPastTheEnd) {
+    ApplPreferences p(kName, "HsoK");
+    p.SetData("61x0c:0AABFF");
+    EXPECT_EQ(p.GetPartData(1, 1), "6");
+    EXPECT_EQ(p.GetPartData(12, 5), "F");
+    EXPECT_EQ(p.GetPartData(20, 1), "");
+    EXPECT_EQ(p.GetPartInteger(1, 2), 61);
+    EXPECT_EQ(p.GetPartInteger(3, 1), 0);
+    EXPECT_FALSE(p.GetPartBoolean(4));
+    EXPECT_TRUE(p.GetPartBoolean(3));
+    EXPECT_TRUE(p.GetPartBoolean(99));
+    EXPECT_EQ(p.GetTailData(11), "FF");
+    EXPECT_EQ(p.GetPartColor(7), fw::RGB(10, 171, 255));
+    EXPECT_EQ(p.GetPartColor(9), fw::RGB(0, 0, 0));  // fewer than six bytes
+    p.SetPartColor(fw::RGB(1, 2, 254), 7);
+    EXPECT_EQ(p.GetPartColor(7), fw::RGB(1, 2, 254));
+    EXPECT_EQ(p.VersionInfo(), "2011-12-04,1");
+}
+
+TEST(ApplPreferences, RestoreReadsTheStringAfterTheTagAndNeverWrites) {
+    std::mt19937 random(42);
+    std::string noise(1 << 20, '\0');
+    for (auto& b : noise) b = static_cast<char>(random());
+    noise[0] = 'X';
+    struct Case {
+        const char* what;
+        std::string content, restored;
+    } cases[] = {
+        {"tag and two positions", "0061", "61"},
+        {"tag only", "00", ""},
+        {"one byte", "0", ""},
+        {"empty", "", ""},
+        {"other tag", "XY61", ""},
+        {"one position", "003", "3"},
+        {"tail bytes", std::string("0061\0xyz", 8), std::string("61\0xyz", 6)},
+        {"1 MiB of noise", noise, ""},
+    };
+    for (auto& c : cases) {
+        ScratchHome home;
+        std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, c.content);
+        struct stat before {
+        }, after{};
+        ::stat(path.c_str(), &before);
+        Store store;
+        store.Restore();
+        EXPECT_EQ(store.GetData(), c.restored) << c.what;
+        ::stat(path.c_str(), &after);
+        EXPECT_EQ(ScratchHome::Read(path), c.content) << c.what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(ScratchHome::Names(home.Config()), std::vector<std::string>{kName})
+            << c.what << ": nothing made";
+    }
+}
+
+TEST(ApplPreferences, SaveWritesOnlyAChangedStringAndKeepsTailBytes) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::function<void(ApplPreferences&)> edit;
+        std::string saved;  // the file afterwards
+        bool written;
+    } cases[] = {
+        {"unchanged", "0061", [](auto&) {}, "0061", false},
+        {"changed and set back", "0061",
+         [](auto& p) {
+             p.SetPartData("9", 1);
+             p.SetPartData("6", 1);
+         },
+         "0061", false},
+        {"completed from one byte", "003", [](auto& p) { p.DefaultData("61"); }, "0031", true},
+        {"completed from the tag", "00", [](auto& p) { p.DefaultData("61"); }, "0061", true},
+        {"other tag replaced", "XY61", [](auto& p) { p.DefaultData("61"); }, "0061", true},
+        {"tail bytes kept", "0061xyz", [](auto& p) { p.SetPartData("9", 1); }, "0091xyz", true},
+        {"save mode", "0061", [](auto& p) { p.SetSaveMode(1); }, "0061", true},
+        {"save mode off again", "0061",
+         [](auto& p) {
+             p.SetSaveMode(1);
+             p.SetSaveMode(-1);
+         },
+         "0061", false},
+    };
+    for (auto& c : cases) {
+        ScratchHome home;
+        std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, c.content);
+        ino_t before = ScratchHome::Inode(path);
+        Store store;
+        store.Restore();
+        c.edit(store);
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(path), c.saved) << c.what;
+        EXPECT_EQ(ScratchHome::Inode(path) != before, c.written) << c.what;
+        auto file = New<FolderItem>(path);
+        EXPECT_EQ(file->MacType(), "PREF") << c.what;
+        EXPECT_EQ(file->MacCreator(), "HsoK") << c.what;
+        EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty()) << c.what << ": no shadow left";
+    }
+}
+
+TEST(ApplPreferences, ASecondSaveOfTheSameChangeWritesAgain) {
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+    Store store;
+    store.Restore();
+    store.DefaultData("61");
+    store.Save();
+    ASSERT_EQ(ScratchHome::Read(path), "0061");
+    ino_t first = ScratchHome::Inode(path);
+    store.Save();
+    EXPECT_NE(ScratchHome::Inode(path), first);
+    EXPECT_EQ(ScratchHome::Read(path), "0061");
+}
+
+TEST(ApplPreferences, NameSearchPassesOverItemsThatAreNotTheStoresFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& config)> place;
+        std::string chosen;
+    } cases[] = {
+        {"free", [](auto&) {}, kName},
+        {"folder", [](auto& d) { std::filesystem::create_directory(d + "/" + kName); }, kName + "_1"},
+        {"untyped file", [](auto& d) { ScratchHome::Write(d + "/" + kName, "0061"); }, kName + "_1"},
+        {"other creator", [](auto& d) { WriteStoreFile(d + "/" + kName, "0061", "ttxt"); }, kName + "_1"},
+        {"other type", [](auto& d) { WriteStoreFile(d + "/" + kName, "0061", "HsoK", "TEXT"); },
+         kName + "_1"},
+        {"link to a store file",
+         [](auto& d) {
+             WriteStoreFile(d + "/elsewhere", "0061");
+             ::symlink((d + "/elsewhere").c_str(), (d + "/" + kName).c_str());
+         },
+         kName + "_1"},
+        {"folder, foreign file",
+         [](auto& d) {
+             std::filesystem::create_directory(d + "/" + kName);
+             ScratchHome::Write(d + "/" + kName + "_1", "foreign");
+         },
+         kName + "_2"},
+        {"folder, then the store's file",
+         [](auto& d) {
+             std::filesystem::create_directory(d + "/" + kName);
+             WriteStoreFile(d + "/" + kName + "_1", "0091");
+         },
+         kName + "_1"},
+    };
+    for (auto& c : cases) {
+        ScratchHome home;
+        c.place(home.Config());
+        auto namesBefore = ScratchHome::Names(home.Config());
+        Store store;
+        store.Restore();
+        bool existing = std::find(namesBefore.begin(), namesBefore.end(), c.chosen) != namesBefore.end();
+        EXPECT_EQ(store.GetData(), existing ? "91" : "") << c.what;
+        EXPECT_EQ(store.FileMake(false).IsNil(), !existing) << c.what;
+        EXPECT_EQ(store.FileMake(true)->Name(), c.chosen) << c.what;
+        EXPECT_EQ(ScratchHome::Names(home.Config()), namesBefore) << c.what << ": the search makes nothing";
+
+        store.SetData("72");
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + c.chosen), "0072") << c.what;
+        for (auto& name : namesBefore) {
+            if (name == c.chosen) continue;
+            std::string path = home.Config() + "/" + name;
+            if (!std::filesystem::is_directory(path)) {
+                EXPECT_NE(ScratchHome::Read(path), "0072") << c.what << ": " << name << " was harmed";
+            }
+        }
+        Store next;
+        next.Restore();
+        EXPECT_EQ(next.GetData(), "72") << c.what << ": the next run finds the same file";
+    }
+}
+
+TEST(ApplPreferences, WithoutExtendedAttributesTheStoreStillKnowsItsFileRunAfterRun) {
+    ScratchHome home;
+    FolderItem::SetExtendedAttributesRefused(true);
+    for (int run = 0; run < 5; ++run) {
+        Store store;
+        store.Restore();
+        store.SetData("6" + std::to_string(run));
+        store.Save();
+    }
+    FolderItem::SetExtendedAttributesRefused(false);
+    EXPECT_EQ(ScratchHome::Names(home.Config()),
+              (std::vector<std::string>{".hisomori-temporary-items", kName}));
+    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName), "0064");
+}
+
+TEST(ApplPreferences, EmptyStoreFileIsTheStoresAndIsWrittenOver) {
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+    WriteStoreFile(path, "");
+    Store store;
+    store.Restore();
+    EXPECT_EQ(store.GetData(), "");
+    EXPECT_TRUE(store.DefaultData("61"));
+    store.Save();
+    EXPECT_EQ(ScratchHome::Read(path), "0061");
+    EXPECT_FALSE(std::filesystem::exists(path + "_1"));
+}
+
+TEST(ApplPreferences, LeftoverShadowsArePassedOverAndKept) {
+    ScratchHome home;
+    std::filesystem::create_directory(home.TemporaryItems(), home.Config());
+    ::chmod(home.TemporaryItems().c_str(), 0700);
+    for (int n = 1; n <= 3; ++n)
+        WriteStoreFile(home.TemporaryItems() + "/" + kName + "00000" + std::to_string(n), "00xx");
+    Store store;
+    store.SetData("61");
+    store.Save();
+    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName), "0061");
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()).size(), 3u);
+    EXPECT_EQ(ScratchHome::Read(home.TemporaryItems() + "/" + kName + "000003"), "00xx");
+}
+
+TEST(ApplPreferences, ANameLongerThan63BytesInShiftJisStillSavesThroughTheExchange) {
+    ScratchHome home;
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "設";  // 80 bytes in Shift_JIS
+    for (std::string data : {"61", "72"}) {
+        Store store(name);
+        store.Restore();
+        store.SetData(data);
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + name), "00" + data);
+        EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty());
+    }
+}
+
+TEST(ApplPreferences, APreferencesFolderThatCannotBeHadRaisesNilObjectException) {
+    ScratchHome home;
+    std::string plain = home.Root() + "/plain";
+    ScratchHome::Write(plain, "not a folder");
+    ::setenv("XDG_CONFIG_HOME", (plain + "/config").c_str(), 1);
+    Store store;
+    EXPECT_THROW(store.Restore(), fw::NilObjectException);
+    store.SetData("61");
+    EXPECT_THROW(store.Save(), fw::NilObjectException);
+    EXPECT_EQ(ScratchHome::Read(plain), "not a folder");
+}
+
+TEST(ApplPreferences, AMissingPreferencesFolderIsMade) {
+    ScratchHome home;
+    std::string missing = home.Root() + "/fresh/config";
+    ::setenv("XDG_CONFIG_HOME", missing.c_str(), 1);
+    Store store;
+    store.Restore();
+    EXPECT_EQ(store.GetData(), "");
+    store.SetData("61");
+    store.Save();
+    EXPECT_EQ(ScratchHome::Read(missing + "/" + kName), "0061");
+}
+
+TEST(ApplPreferences, WithoutATemporaryFolderTheFileIsWrittenInPlace) {
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+    WriteStoreFile(path, "0061");
+    ScratchHome::Write(home.TemporaryItems(), "something else");
+    Store store;
+    store.Restore();
+    store.SetPartData("9", 1);
+    store.Save();
+    EXPECT_EQ(ScratchHome::Read(path), "0091");
+    EXPECT_EQ(ScratchHome::Read(home.TemporaryItems()), "something else");
+}
+
+TEST(ApplPreferences, AFileThatCannotBeCreatedRaisesIOExceptionAndHarmsNothing) {
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+    WriteStoreFile(path, "0061");
+    // No temporary folder, so the store writes in place, under a name longer than the file system takes.
+    ScratchHome::Write(home.TemporaryItems(), "something else");
+    Store store(std::string(300, 'n'));
+    store.SetData("61");
+    EXPECT_THROW(store.Save(), fw::IOException);
+    EXPECT_EQ(ScratchHome::Read(path), "0061");
+    EXPECT_EQ(ScratchHome::Names(home.Config()),
+              (std::vector<std::string>{".hisomori-temporary-items", kName}));
+}
+
+TEST(ApplPreferences, UnreadableOrUnwritablePlacesWithoutRoot) {
+    if (ScratchHome::RunningAsRoot()) GTEST_SKIP() << "root reads and writes whatever the modes say";
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+
+    // An unreadable store file cannot show its codes: it is passed over and left alone.
+    WriteStoreFile(path, "0061");
+    ::chmod(path.c_str(), 0);
+    Store store;
+    store.Restore();
+    EXPECT_EQ(store.GetData(), "");
+    store.SetData("72");
+    store.Save();
+    EXPECT_EQ(ScratchHome::Read(path + "_1"), "0072");
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(ScratchHome::Read(path), "0061");
+
+    // A read-only Preferences folder with no file: the platform's failure reaches the caller.
+    ScratchHome other;
+    ::chmod(other.Config().c_str(), 0500);
+    Store readOnly;
+    readOnly.Restore();
+    readOnly.SetData("61");
+    EXPECT_THROW(readOnly.Save(), fw::IOException);
+    ::chmod(other.Config().c_str(), 0700);
+}

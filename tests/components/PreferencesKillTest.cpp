@@ -1,0 +1,135 @@
+// Reliability: a process saving settings is killed at random moments; the file must hold an old or new whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "components/ApplPreferences.h"
+#include "components/helpers/KillTestPayload.h"
+#include "support/ScratchHome.h"
+
+namespace {
+
+constexpr int kKills = 300;
+
+std::string HelperPath() {
+    char self[PATH_MAX] = {};
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + "prefs_save_loop";
+}
+
+// The helper's output, read line by line.
+class Lines {
+public:
+    explicit Lines(int fd) : fd_(fd) {}
+    // The next line without its end; "" at the end of the output.
+    std::string Next() {
+        for (;;) {
+            auto end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            char chunk[4096];
+            ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n <= 0) return "";
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int fd_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
+    ScratchHome home;
+    const std::string helper = HelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    const std::string path = home.Config() + "/ひそもりの設定";
+
+    ApplPreferences first("ひそもりの設定", "HsoK");
+    first.SetData(KillTestPayload(0));
+    first.Save();
+
+    int toHelper[2], fromHelper[2];
+    ASSERT_EQ(::pipe(toHelper), 0);
+    ASSERT_EQ(::pipe(fromHelper), 0);
+    pid_t zygote = ::fork();
+    ASSERT_GE(zygote, 0);
+    if (zygote == 0) {
+        ::dup2(toHelper[0], STDIN_FILENO);
+        ::dup2(fromHelper[1], STDOUT_FILENO);
+        for (int fd : {toHelper[0], toHelper[1], fromHelper[0], fromHelper[1]}) ::close(fd);
+        ::execl(helper.c_str(), helper.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(toHelper[0]);
+    ::close(fromHelper[1]);
+    Lines lines(fromHelper[0]);
+
+    std::mt19937 random(20111204);
+    long lastBegun = 0, lastDone = 0;
+    int survived = 0, made = 0, interrupted = 0;
+    for (; made < kKills; ++made) {
+        std::string command = "S " + std::to_string(lastBegun + 1) + "\n";
+        ASSERT_EQ(::write(toHelper[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
+        // The saver's first report may come before the helper names it.
+        std::vector<std::string> seen;
+        std::string line;
+        while ((line = lines.Next()).rfind("P ", 0) != 0) {
+            ASSERT_FALSE(line.empty()) << "the helper stopped";
+            seen.push_back(line);
+        }
+        pid_t saver = static_cast<pid_t>(std::stol(line.substr(2)));
+        // Kill a random moment after the saver is in its loop.
+        if (seen.empty()) seen.push_back(lines.Next());
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(saver, SIGKILL);
+        while ((line = lines.Next()) != "E") {
+            ASSERT_FALSE(line.empty() || line == "F") << "the saver ended on its own";
+            seen.push_back(line);
+        }
+        for (auto& l : seen) {
+            if (l.size() > 2) (l[0] == 'B' ? lastBegun : lastDone) = std::stol(l.substr(2));
+        }
+        if (lastDone < lastBegun) ++interrupted;
+        auto content = ScratchHome::Read(path);
+        bool whole =
+            content == "00" + KillTestPayload(lastDone) || content == "00" + KillTestPayload(lastBegun);
+        if (whole) ++survived;
+        EXPECT_TRUE(whole) << "after kill " << made << " (save " << lastDone << " done, " << lastBegun
+                           << " begun): " << content.value_or("<no file>");
+        // The interrupted save may have finished all but its report; the next one starts from what is there.
+        if (content == "00" + KillTestPayload(lastBegun)) lastDone = lastBegun;
+    }
+    ::close(toHelper[1]);
+    ::waitpid(zygote, nullptr, 0);
+    ::close(fromHelper[0]);
+
+    // The file is still the store's own: the next run finds it under its name.
+    ApplPreferences next("ひそもりの設定", "HsoK");
+    next.Restore();
+    EXPECT_EQ("00" + next.GetData(), ScratchHome::Read(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "_1"));
+
+    size_t leftovers = ScratchHome::Names(home.TemporaryItems()).size();
+    std::cout << "kills survived: " << survived << " / " << made << "; saves interrupted: " << interrupted
+              << "; shadow files left behind: " << leftovers << " (of " << lastBegun << " saves begun)\n";
+    RecordProperty("kills_survived", survived);
+    RecordProperty("kills_made", made);
+    RecordProperty("shadow_files_left", static_cast<int>(leftovers));
+    EXPECT_EQ(survived, kKills);
+    EXPECT_LE(leftovers, static_cast<size_t>(interrupted)) << "at most one shadow per interrupted save";
+}

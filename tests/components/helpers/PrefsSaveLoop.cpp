@@ -1,0 +1,46 @@
+// Kill-test helper. For each line "S n" on stdin it forks a child that saves settings in a loop, writing
+// "B k" before and "D k" after save k (from n on) to stdout, and it reports "P pid" for the child and "E"
+// once that child has died. Starting children by fork from this small process keeps each one cheap.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "components/ApplPreferences.h"
+#include "components/helpers/KillTestPayload.h"
+
+namespace {
+
+void Say(const std::string& line) {
+    // One write per line, straight to the pipe: the test must see every line written before a kill.
+    (void)!::write(STDOUT_FILENO, line.data(), line.size());
+}
+
+[[noreturn]] void SaveForever(long n) {
+    for (;; ++n) {
+        Say("B " + std::to_string(n) + "\n");
+        ApplPreferences store("ひそもりの設定", "HsoK");
+        store.SetData(KillTestPayload(n));
+        store.Save();
+        Say("D " + std::to_string(n) + "\n");
+    }
+}
+
+}  // namespace
+
+int main() {
+    char command = 0;
+    long n = 0;
+    while (std::scanf(" %c %ld", &command, &n) == 2) {
+        pid_t child = ::fork();
+        if (child < 0) return 1;
+        if (child == 0) SaveForever(n);
+        Say("P " + std::to_string(child) + "\n");
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        Say(WIFSIGNALED(status) ? "E\n" : "F\n");
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The built game under Xvfb, driven by xdotool as a player would: wind level, start, leaves, quit, settings.
+set -euo pipefail
+BIN="$1"
+INSPECT="$2"
+RESOURCES="$(dirname "$BIN")/resources"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-lib.sh"
+trap e2e_stop EXIT
+e2e_start
+
+fail() {
+  echo "e2e: $*" >&2
+  exit 1
+}
+
+"$BIN" >"$E2E_WORK/app.log" 2>&1 &
+E2E_APP=$!
+W=$(e2e_wait_window) || fail "the window titled ひそもり did not appear"
+eval "$(xdotool getwindowgeometry --shell "$W")"
+MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
+[ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
+[ "$MENU" -ge 0 ] || fail "window height $HEIGHT below 296"
+
+# The board is ready after ten ticks; Ctrl+3 is taken only then.
+sleep 2
+xdotool windowfocus --sync "$W" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+3
+sleep 0.3
+
+# The start button, then play begins four ticks later.
+xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
+sleep 1
+
+# Click three leaves; each must open at the next tick: its centre then shows soil or the insect.
+pixel() {  # window x y -> "r g b"
+  import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' | sed 's/^ //'
+}
+soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' | sed 's/^ //')
+opened=0
+for cell in "0 0" "5 3" "11 7"; do
+  set -- $cell
+  x=$((14 + 32 * $1 + 3 + 16))
+  y=$((MENU + 14 + 32 * $2 + 3 + 4))
+  xdotool mousemove --window "$W" "$x" "$y" click 1
+  sleep 0.35
+  # The pointer hides nothing here: it is moved off the board before the pixel is read.
+  xdotool mousemove --window "$W" 5 $((MENU + 5))
+  got=$(pixel "$x" "$y")
+  [ "$got" = "$soil" ] && opened=$((opened + 1))
+done
+[ "$opened" -ge 2 ] || fail "clicked leaves did not open ($opened of 3 showed soil)"
+
+xdotool key --clearmodifiers ctrl+q
+status=0
+for i in $(seq 1 100); do
+  kill -0 "$E2E_APP" 2>/dev/null || break
+  sleep 0.05
+done
+wait "$E2E_APP" || status=$?
+E2E_APP=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+PREFS="$XDG_CONFIG_HOME/ひそもりの設定"
+[ -f "$PREFS" ] || fail "no preferences file written"
+content=$(cat "$PREFS")
+[ "$content" = "0031" ] || fail "preferences file holds '$content', expected '0031'"
+codes=$("$INSPECT" "$PREFS")
+[ "$codes" = "PREF HsoK" ] || fail "type and creator are '$codes', expected 'PREF HsoK'"
+echo "e2e: window, ready, Ctrl+3, start, $opened leaves opened, Ctrl+Q, settings 0031 PREF HsoK: ok"
