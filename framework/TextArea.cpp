@@ -3,7 +3,6 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollBar>
 
 #include "framework/ToolkitWidgets.h"
 
@@ -105,10 +104,6 @@ void TextArea::ApplyColors() {
     pal.setColor(QPalette::Text, QColor(textColor_.Red(), textColor_.Green(), textColor_.Blue()));
     pal.setColor(QPalette::Base, QColor(backColor_.Red(), backColor_.Green(), backColor_.Blue()));
     impl_->edit->setPalette(pal);
-}
-
-int32_t TextArea::ScrollPosition() const {
-    return impl_->edit ? impl_->edit->verticalScrollBar()->value() : 0;
 }
 
 }  // namespace fw

@@ -40,8 +40,6 @@ public:
     void TextColor(Color c);
     Color BackColor() const { return backColor_; }
     void BackColor(Color c);
-    // The index of the first line shown (0 at the start of the text).
-    int32_t ScrollPosition() const;
 
 private:
     void ApplyFont();
