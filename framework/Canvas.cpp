@@ -53,14 +53,24 @@ void Canvas::PaintFace() {
 }
 
 void Canvas::DeliverMouseDown(int32_t x, int32_t y) {
+    // A press or a plain move is over the control even when the toolkit sent no enter (a window that
+    // opened under a still mouse), so that the exit that follows is heard.
+    DeliverMouseEnter();
     pressCaptured_ = false;
     Platform::Guard([&] { pressCaptured_ = Event_MouseDown(x, y); });
 }
 
 void Canvas::DeliverMouseMove(int32_t x, int32_t y, bool buttonDown) {
     if (buttonDown) {
+        // The toolkit holds enter and leave back while a button is down; the control still hears them.
+        bool inside = 0 <= x && x < Width() && 0 <= y && y < Height();
+        if (inside)
+            DeliverMouseEnter();
+        else
+            DeliverMouseExit();
         if (pressCaptured_) Platform::Guard([&] { Event_MouseDrag(x, y); });
     } else {
+        DeliverMouseEnter();
         Platform::Guard([&] { Event_MouseMove(x, y); });
     }
 }
@@ -69,6 +79,18 @@ void Canvas::DeliverMouseUp(int32_t x, int32_t y) {
     if (!pressCaptured_) return;
     pressCaptured_ = false;
     Platform::Guard([&] { Event_MouseUp(x, y); });
+}
+
+void Canvas::DeliverMouseEnter() {
+    if (mouseInside_) return;
+    mouseInside_ = true;
+    Platform::Guard([&] { Event_MouseEnter(); });
+}
+
+void Canvas::DeliverMouseExit() {
+    if (!mouseInside_) return;
+    mouseInside_ = false;
+    Platform::Guard([&] { Event_MouseExit(); });
 }
 
 }  // namespace fw

@@ -50,6 +50,8 @@ public:
     void DeliverMouseDown(int32_t x, int32_t y);
     void DeliverMouseMove(int32_t x, int32_t y, bool buttonDown);
     void DeliverMouseUp(int32_t x, int32_t y);
+    void DeliverMouseEnter();
+    void DeliverMouseExit();
     bool PressCaptured() const { return pressCaptured_; }
     Surface& Face() const { return *face_; }
 
@@ -58,6 +60,7 @@ private:
     std::shared_ptr<Surface> face_;
     Ref<fw::Graphics> graphics_;
     bool pressCaptured_ = false;
+    bool mouseInside_ = false;
     bool eraseNext_ = true;
     bool painting_ = false;
 };

@@ -50,6 +50,13 @@ void Platform::Init(int& argc, char** argv) {
     std::atexit([] { (void)app().release(); });
 }
 
+void Platform::Shutdown() {
+    if (!app()) return;
+    // Deferred work (the release of closed windows) runs while the toolkit is still whole.
+    QCoreApplication::sendPostedEvents();
+    app().reset();
+}
+
 bool Platform::IsInitialised() { return QCoreApplication::instance() != nullptr; }
 
 int Platform::RunEventLoop() { return QApplication::exec(); }

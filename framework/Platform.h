@@ -12,6 +12,8 @@ public:
     // Brings the toolkit up once; later calls do nothing.
     static void Init(int& argc, char** argv);
     static bool IsInitialised();
+    // Takes the toolkit down before the program's static objects go: call it at the end of main.
+    static void Shutdown();
 
     // Runs the event loop until Quit; returns the exit status given to Quit.
     static int RunEventLoop();

@@ -88,11 +88,11 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 void ControlWidget::enterEvent(QEnterEvent* e) {
     NoteMousePosition(e->globalPosition().toPoint());
-    if (Canvas* canvas = AsCanvas()) Platform::Guard([&] { canvas->Event_MouseEnter(); });
+    if (Canvas* canvas = AsCanvas()) canvas->DeliverMouseEnter();
 }
 
 void ControlWidget::leaveEvent(QEvent*) {
-    if (Canvas* canvas = AsCanvas()) Platform::Guard([&] { canvas->Event_MouseExit(); });
+    if (Canvas* canvas = AsCanvas()) canvas->DeliverMouseExit();
 }
 
 void FillControl(ControlWidget* host, QWidget* inner) {
