@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "app/AboutWindow.h"
+#include "app/Menu.h"
+#include "framework/Application.h"
 #include "framework/FolderItem.h"
+#include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/TestInput.h"
 #include "framework/Text.h"
@@ -100,6 +103,24 @@ TEST(AboutWindow, AKeyOrAPressOnTheWindowClosesItAndShowModalReturns) {
     EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::Click(w, 120, 8); }));   // background
     EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::Click(w, 100, 30); }));  // the name label
     EXPECT_EQ(fw::WindowCount(), 0);
+}
+
+TEST(AboutWindow, ModalWindowShowsWithoutTheApplicationsMenuBarAndStillClosesByKey) {
+    auto app = fw::New<fw::Application>();
+    app->MenuBar(Menu());
+    fw::Application::Register(app);
+    fw::Window::HoldOpens(false);
+    auto shot =
+        (fs::temp_directory_path() / ("hisomori-modal-" + std::to_string(::getpid()) + ".png")).string();
+    EXPECT_TRUE(ClosedByInput([&](fw::Window& w) {
+        w.SaveScreenshot(shot);
+        fw::TestInput::KeyPress(w, "q");
+    }));
+    fw::Ref<fw::Picture> picture = fw::Picture::Open(shot);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Height(), 80);
+    fs::remove(shot);
+    fw::Application::Unregister();
 }
 
 TEST(AboutWindow, HandlersCloseAndReturnFalse) {
