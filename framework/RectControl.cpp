@@ -3,6 +3,7 @@
 
 #include "framework/MouseCursor.h"
 #include "framework/MouseCursorImpl.h"
+#include "framework/TabPanel.h"
 #include "framework/ToolkitWidgets.h"
 #include "framework/Window.h"
 
@@ -37,7 +38,31 @@ void RectControl::Height(int32_t v) {
 bool RectControl::Visible() const { return visible_; }
 void RectControl::Visible(bool v) {
     visible_ = v;
-    if (widget_ && WindowPointer()) widget_->setVisible(v);
+    ApplyVisibility();
+}
+
+void RectControl::ApplyVisibility() {
+    if (widget_ && WindowPointer()) widget_->setVisible(visible_ && pageShown_);
+}
+
+void RectControl::TabPanelIndex(int32_t page) {
+    tabPanelIndex_ = page;
+    UpdatePage();
+}
+
+void RectControl::InitialParent(const std::string& panelName) {
+    initialParent_ = panelName;
+    UpdatePage();
+}
+
+void RectControl::UpdatePage() {
+    bool shown = true;
+    if (tabPanelIndex_ > 0 && !initialParent_.empty() && WindowPointer()) {
+        auto* panel = dynamic_cast<TabPanel*>(WindowPointer()->FindControl(initialParent_).Raw());
+        if (panel) shown = panel->Value() + 1 == tabPanelIndex_;
+    }
+    pageShown_ = shown;
+    ApplyVisibility();
 }
 bool RectControl::Enabled() const { return enabled_; }
 void RectControl::Enabled(bool v) {
@@ -73,8 +98,8 @@ void RectControl::AttachToWindow(fw::Window* window) {
     if (widget_ && window && window->Widget()) {
         widget_->setParent(window->Widget()->Content());
         ApplyGeometry();
-        widget_->setVisible(visible_);
     }
+    UpdatePage();
 }
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "framework/Control.h"
 
@@ -29,6 +30,17 @@ public:
     bool Enabled() const;
     void Enabled(bool v);
 
+    // The page of a tab panel that the control sits on: 0 on the window itself, else page n (from 1) of the
+    // panel named by InitialParent. A control on a page shows only while that page's tab is selected.
+    int32_t TabPanelIndex() const { return tabPanelIndex_; }
+    void TabPanelIndex(int32_t page);
+    const std::string& InitialParent() const { return initialParent_; }
+    void InitialParent(const std::string& panelName);
+    // Whether its page is the one shown now (true for a control on the window itself).
+    bool OnShownPage() const { return pageShown_; }
+    // Looks again which page the panel shows (the panel calls it when its selection changes).
+    void UpdatePage();
+
     // The cursor shown while the mouse is over the control; nil for the default one.
     Ref<fw::MouseCursor> MouseCursor() const { return cursor_; }
     void MouseCursor(const Ref<fw::MouseCursor>& c);
@@ -54,7 +66,11 @@ protected:
 
 private:
     void ApplyGeometry();
+    void ApplyVisibility();
     ControlWidget* widget_ = nullptr;
+    std::string initialParent_;
+    int32_t tabPanelIndex_ = 0;
+    bool pageShown_ = true;
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true, enabled_ = true;
     Ref<fw::MouseCursor> cursor_;

@@ -3,7 +3,9 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,7 +56,12 @@ void ControlWidget::paintEvent(QPaintEvent*) {
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
     NoteMousePosition(e->globalPosition().toPoint());
     Canvas* canvas = AsCanvas();
-    if (!canvas || e->button() != Qt::LeftButton) return;
+    if (!canvas) {
+        // Only canvases take presses; on other controls a press reaches the window as one on its background.
+        e->ignore();
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
     QPoint p = e->position().toPoint();
     canvas->DeliverMouseDown(p.x(), p.y());
 }
@@ -70,7 +77,11 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
     NoteMousePosition(e->globalPosition().toPoint());
     Canvas* canvas = AsCanvas();
-    if (!canvas || e->button() != Qt::LeftButton) return;
+    if (!canvas) {
+        e->ignore();
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
     QPoint p = e->position().toPoint();
     canvas->DeliverMouseUp(p.x(), p.y());
 }
@@ -84,9 +95,29 @@ void ControlWidget::leaveEvent(QEvent*) {
     if (Canvas* canvas = AsCanvas()) canvas->DeliverMouseExit();
 }
 
+void FillControl(ControlWidget* host, QWidget* inner) {
+    auto* layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(inner);
+}
+
+QFont ToolkitFont(const std::string& name, int32_t size, bool bold) {
+    QFont font = QApplication::font();
+    QString family = name.empty() || name == "System" ? font.family() : QString::fromStdString(name);
+    font.setFamilies({family, QStringLiteral("Noto Sans CJK JP")});
+    if (size > 0) font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
 ContentWidget::ContentWidget(Window* owner) : owner_(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
+}
+
+QSize ContentWidget::sizeHint() const {
+    return owner_ ? QSize(owner_->Width(), owner_->Height()) : QWidget::sizeHint();
 }
 
 void ContentWidget::mousePressEvent(QMouseEvent* e) {

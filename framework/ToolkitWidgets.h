@@ -1,8 +1,11 @@
 // Internal: the Qt widgets behind windows and controls.
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <QWidget>
+#include <cstdint>
+#include <string>
 
 namespace fw {
 
@@ -33,6 +36,8 @@ class ContentWidget : public QWidget {
 public:
     explicit ContentWidget(Window* owner);
     void Disown() { owner_ = nullptr; }
+    // The window's Width and Height, so that a resizeable window also opens at its own size.
+    QSize sizeHint() const override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -59,6 +64,12 @@ private:
     Window* owner_;
     ContentWidget* content_;
 };
+
+// Puts a toolkit widget inside a control's widget, filling it at every size.
+void FillControl(ControlWidget* host, QWidget* inner);
+// A control's font: "System" or "" is the platform's; size in pixels, 0 for the platform's size. Japanese
+// text takes the Japanese forms of the shared ideographs.
+QFont ToolkitFont(const std::string& name, int32_t size, bool bold);
 
 // The mouse position in global coordinates, from the last mouse event where the platform has no cursor.
 QPoint GlobalMousePosition();

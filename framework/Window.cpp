@@ -186,7 +186,10 @@ void Window::ShowModal() {
     if (closed_) return;
     auto self = shared_from_this();
     modal_ = true;
+    // Qt takes a new modality only when the window is shown again; a modal window shows no menu bar.
+    if (widget_->isVisible()) widget_->hide();
     widget_->setWindowModality(Qt::ApplicationModal);
+    if (!menuBar_) PresentMenuBar(nullptr);
     visible_ = true;
     if (!opened_) OpenNow();
     Show();
@@ -223,6 +226,10 @@ void Window::UpdateNow() {
     for (auto& c : controls_) {
         if (auto* rc = dynamic_cast<RectControl*>(c.Raw())) rc->UpdateNow();
     }
+}
+
+bool Window::SaveScreenshot(const std::string& path) const {
+    return widget_->grab().save(QString::fromStdString(path), "PNG");
 }
 
 int32_t WindowCount() { return WindowList::Count(); }

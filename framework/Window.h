@@ -82,6 +82,8 @@ public:
     void Close();
     // Repaints every control that asked for a repaint, at once.
     void UpdateNow();
+    // Writes what the window shows (its menu bar included) as a PNG file. Returns false on failure.
+    bool SaveScreenshot(const std::string& path) const;
     bool IsOpen() const { return opened_ && !closed_; }
     bool IsClosed() const { return closed_; }
 

@@ -1,0 +1,22 @@
+// The target-system mark and its picture accessor.
+#include "components/TargetSystemDisplay.h"
+
+#include "framework/FolderItem.h"
+
+void TargetSystemDisplay::Event_Paint(fw::Graphics& g) {
+    // The tile at (0, 32); while the picture is missing nothing is drawn.
+    g.DrawPicture(TargetSystemPict(), 0, 0, 16, 8, 0, 32, 16, 8);
+}
+
+std::string TargetSystemDisplay::VersionInfo() const {
+    return "2011-12-22,1";
+}
+
+fw::Ref<fw::Picture> TargetSystemPict() {
+    static fw::Ref<fw::Picture> cache;
+    if (cache) return cache;
+    fw::Ref<fw::FolderItem> folder = fw::FolderItem::ResourcesFolder();
+    if (!folder) return nullptr;
+    cache = folder->Child("TargetSystemPict.png")->OpenAsPicture();
+    return cache;
+}

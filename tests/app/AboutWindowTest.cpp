@@ -1,0 +1,188 @@
+// The About window: its fixed layout, closing by any key or press, and the icon that turns into the logo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AboutWindow.h"
+#include "app/Menu.h"
+#include "framework/Application.h"
+#include "framework/FolderItem.h"
+#include "framework/Picture.h"
+#include "framework/Platform.h"
+#include "framework/TestInput.h"
+#include "framework/Text.h"
+#include "framework/WindowList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Geometry {
+    std::string name;
+    int32_t left, top, width, height;
+};
+
+// Opens a new About window modally, sends the input from inside the modal run and tells whether the input
+// (and not the safety close) ended it.
+bool ClosedByInput(const std::function<void(fw::Window&)>& input) {
+    bool safetyUsed = false;
+    fw::Platform::Later(30, [&] { input(*fw::WindowList::FindByClass<class AboutWindow>()); });
+    fw::Platform::Later(3000, [&] {
+        if (auto w = fw::WindowList::FindByClass<class AboutWindow>()) {
+            safetyUsed = true;
+            w->Close();
+        }
+    });
+    AboutWindow()->ShowModal();
+    return !safetyUsed && !fw::WindowList::FindByClass<class AboutWindow>();
+}
+
+// A resources folder of our own, holding copies of the named shipped files.
+struct ScratchResources {
+    fs::path shipped = fw::Platform::ResourcesPath();
+    fs::path folder = fs::temp_directory_path() / ("hisomori-about-" + std::to_string(::getpid()));
+    explicit ScratchResources(const std::vector<std::string>& files) {
+        fs::create_directories(folder);
+        for (const auto& f : files) Copy(f);
+        fw::Platform::SetResourcesPath(folder.string());
+    }
+    ~ScratchResources() {
+        fw::Platform::SetResourcesPath("");
+        fs::remove_all(folder);
+    }
+    void Copy(const std::string& file) { fs::copy_file(shipped / file, folder / file); }
+};
+
+}  // namespace
+
+TEST(AboutWindow, IsAFixedWhiteWindowWithoutTitleBarButtons) {
+    auto w = AboutWindow();
+    EXPECT_EQ(w->Title(), "ひそもりについて");
+    EXPECT_EQ(std::vector<int32_t>(
+                  {w->Width(), w->Height(), w->MinWidth(), w->MinHeight(), w->MaxWidth(), w->MaxHeight()}),
+              std::vector<int32_t>({200, 80, 200, 80, 200, 80}));
+    EXPECT_FALSE(w->Resizeable());
+    EXPECT_TRUE(w->HasBackColor());
+    EXPECT_EQ(w->BackColor(), fw::RGB(255, 255, 255));
+    EXPECT_FALSE(w->CloseButton());
+    EXPECT_FALSE(w->MinimizeButton());
+    EXPECT_FALSE(w->MaximizeButton());
+    w->Close();
+}
+
+TEST(AboutWindow, ControlsStandInTheirOrderWithTheirGeometryAndTexts) {
+    auto w = AboutWindow();
+    const std::vector<Geometry> expected = {{"AppName", 64, 24, 100, 16},
+                                            {"AppCopy", 16, 56, 180, 16},
+                                            {"AppIcon", 16, 16, 32, 32},
+                                            {"TheTargetSystemDisplay", 180, 3, 16, 8}};
+    ASSERT_EQ(w->Controls().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        auto c = fw::Cast<fw::RectControl>(w->Controls()[i]);
+        EXPECT_EQ(c->Name(), expected[i].name);
+        EXPECT_EQ(
+            std::vector<int32_t>({c->Left(), c->Top(), c->Width(), c->Height()}),
+            std::vector<int32_t>({expected[i].left, expected[i].top, expected[i].width, expected[i].height}))
+            << expected[i].name;
+    }
+    EXPECT_EQ(w->AppName()->Text(), "ひそもり 10.0.1");
+    EXPECT_EQ(fw::Len(w->AppName()->Text()), 11);
+    EXPECT_EQ(fw::Len(w->AppCopy()->Text()), 26);
+    EXPECT_EQ(w->AppName()->TextSize(), 12);
+    EXPECT_EQ(w->AppCopy()->TextColor(), fw::RGB(0, 0, 0));
+    EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), IconPict().Raw());
+    EXPECT_TRUE(IconPict());
+    w->Close();
+}
+
+TEST(AboutWindow, AKeyOrAPressOnTheWindowClosesItAndShowModalReturns) {
+    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::KeyPress(w, "a"); }));
+    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::KeyPress(w, " "); }));
+    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::Click(w, 120, 8); }));   // background
+    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::Click(w, 100, 30); }));  // the name label
+    EXPECT_EQ(fw::WindowCount(), 0);
+}
+
+TEST(AboutWindow, ModalWindowShowsWithoutTheApplicationsMenuBarAndStillClosesByKey) {
+    auto app = fw::New<fw::Application>();
+    app->MenuBar(Menu());
+    fw::Application::Register(app);
+    fw::Window::HoldOpens(false);
+    auto shot =
+        (fs::temp_directory_path() / ("hisomori-modal-" + std::to_string(::getpid()) + ".png")).string();
+    EXPECT_TRUE(ClosedByInput([&](fw::Window& w) {
+        w.SaveScreenshot(shot);
+        fw::TestInput::KeyPress(w, "q");
+    }));
+    fw::Ref<fw::Picture> picture = fw::Picture::Open(shot);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Height(), 80);
+    fs::remove(shot);
+    fw::Application::Unregister();
+}
+
+TEST(AboutWindow, HandlersCloseAndReturnFalse) {
+    auto w = AboutWindow();
+    EXPECT_FALSE(w->Event_KeyDown("x"));
+    EXPECT_TRUE(w->IsClosed());
+    auto again = AboutWindow();
+    EXPECT_NE(again.Raw(), w.Raw());  // a closed window is built anew
+    EXPECT_FALSE(again->Event_MouseDown(3, 70));
+    EXPECT_TRUE(again->IsClosed());
+}
+
+TEST(AboutWindow, PointerOverTheIconShowsTheLogoAndANewWindowStartsWithTheIcon) {
+    auto w = AboutWindow();
+    fw::TestInput::MouseMove(*w, 120, 8);
+    fw::TestInput::MouseMove(*w, 30, 30);
+    ASSERT_TRUE(TovrelPict());
+    EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), TovrelPict().Raw());
+    fw::TestInput::MouseMove(*w, 120, 8);
+    EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), IconPict().Raw());
+    fw::TestInput::MouseMove(*w, 30, 30);
+    w->Close();  // closed while the logo showed
+    auto again = AboutWindow();
+    EXPECT_EQ(again->AppIcon()->Backdrop().Raw(), IconPict().Raw());
+    again->Close();
+}
+
+TEST(AboutWindow, MissingLogoLeavesTheIconEmptyUnderThePointerAndIsLookedForAtEveryEntry) {
+    ScratchResources resources({"IconPict.png"});
+    auto w = AboutWindow();
+    fw::TestInput::MouseMove(*w, 120, 8);
+    fw::TestInput::MouseMove(*w, 30, 30);
+    EXPECT_FALSE(w->AppIcon()->Backdrop());
+    fw::TestInput::MouseMove(*w, 120, 8);
+    EXPECT_TRUE(w->AppIcon()->Backdrop());
+    resources.Copy("TovrelPict.png");
+    fw::TestInput::MouseMove(*w, 30, 30);
+    ASSERT_TRUE(w->AppIcon()->Backdrop());
+    EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), TovrelPict().Raw());
+    w->Close();
+}
+
+TEST(AboutWindow, MissingPicturesOrFolderLeaveTheAreasEmptyWithoutFailing) {
+    {
+        ScratchResources resources({});
+        auto w = AboutWindow();
+        EXPECT_FALSE(w->AppIcon()->Backdrop());
+        fw::TestInput::MouseMove(*w, 30, 30);
+        fw::TestInput::MouseMove(*w, 120, 8);
+        EXPECT_FALSE(w->AppIcon()->Backdrop());
+        w->UpdateNow();
+        fw::Platform::ProcessEvents();
+        EXPECT_EQ(w->TheTargetSystemDisplay()->Graphics()->Pixel(4, 4), fw::RGB(255, 255, 255));
+        w->Close();
+    }
+    fw::Platform::SetResourcesPath((fs::temp_directory_path() / "hisomori-no-such-folder").string());
+    EXPECT_FALSE(fw::FolderItem::ResourcesFolder());
+    EXPECT_FALSE(IconPict());
+    EXPECT_FALSE(TovrelPict());
+    auto w = AboutWindow();
+    EXPECT_FALSE(w->AppIcon()->Backdrop());
+    w->Close();
+    fw::Platform::SetResourcesPath("");
+    EXPECT_TRUE(IconPict());  // and found once the folder is back
+}
