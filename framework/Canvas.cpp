@@ -33,6 +33,32 @@ void Canvas::Refresh(bool eraseBackground) {
     RectControl::Refresh(eraseBackground);
 }
 
+void Canvas::RequestRepaint() {
+    if (Widget()) Widget()->ScheduleFlush();
+}
+
+void Canvas::FlushRefresh() {
+    ControlWidget* w = Widget();
+    if (!w || !w->isVisible()) {
+        RefreshDone();
+        if (w) w->update();
+        return;
+    }
+    PaintFace();
+    // A repaint that would show the same pixels again is skipped: an idle board costs no drawing.
+    if (presented_ && presented_->Image() == face_->Image()) return;
+    faceFresh_ = true;
+    w->repaint();
+}
+
+void Canvas::NotePresented() {
+    const QImage& shown = face_->Image();
+    if (!presented_ || presented_->Width() != shown.width() || presented_->Height() != shown.height())
+        presented_ = std::make_shared<Surface>(shown, 32);
+    else
+        presented_->Replace(shown);
+}
+
 void Canvas::PaintFace() {
     RefreshDone();
     face_->Resize(std::max(Width(), 1), std::max(Height(), 1));

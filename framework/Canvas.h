@@ -45,6 +45,15 @@ public:
 
     void Refresh(bool eraseBackground = true) override;
 
+    // The face was painted for a flush and only waits to be shown (toolkit layer).
+    bool TakeFaceFresh() {
+        bool fresh = faceFresh_;
+        faceFresh_ = false;
+        return fresh;
+    }
+    // Keeps what was shown, so that a repaint whose face did not change can be skipped.
+    void NotePresented();
+
     // Called by the toolkit layer.
     void PaintFace();
     void DeliverMouseDown(int32_t x, int32_t y);
@@ -55,8 +64,14 @@ public:
     bool PressCaptured() const { return pressCaptured_; }
     Surface& Face() const { return *face_; }
 
+protected:
+    void RequestRepaint() override;
+    void FlushRefresh() override;
+
 private:
     Ref<Picture> backdrop_;
+    std::shared_ptr<Surface> presented_;
+    bool faceFresh_ = false;
     std::shared_ptr<Surface> face_;
     Ref<fw::Graphics> graphics_;
     bool pressCaptured_ = false;

@@ -86,11 +86,20 @@ void RectControl::MouseCursor(const Ref<fw::MouseCursor>& c) {
 void RectControl::Refresh(bool) {
     ++refreshRequests_;
     refreshPending_ = true;
+    RequestRepaint();
+}
+
+void RectControl::RequestRepaint() {
     if (widget_) widget_->update();
 }
 
 void RectControl::UpdateNow() {
-    if (refreshPending_ && widget_ && widget_->isVisible()) widget_->repaint();
+    if (refreshPending_) FlushRefresh();
+}
+
+void RectControl::FlushRefresh() {
+    refreshPending_ = false;
+    if (widget_ && widget_->isVisible()) widget_->repaint();
 }
 
 void RectControl::AttachToWindow(fw::Window* window) {

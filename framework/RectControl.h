@@ -63,6 +63,9 @@ public:
 protected:
     // A subclass follows size changes here (a canvas resizes its face).
     virtual void SizeChanged() {}
+    // Refresh asks for a repaint at the next turn of the event loop; UpdateNow (or that turn) flushes it.
+    virtual void RequestRepaint();
+    virtual void FlushRefresh();
 
 private:
     void ApplyGeometry();

@@ -1,6 +1,8 @@
 // Pixels with a lazily opened painter.
 #include "framework/Surface.h"
 
+#include <cstring>
+
 namespace fw {
 
 Surface::Surface(int width, int height, int depth)
@@ -42,6 +44,11 @@ void Surface::Finish() {
 const QImage& Surface::Image() {
     Finish();
     return image_;
+}
+
+void Surface::Replace(const QImage& image) {
+    Finish();
+    std::memcpy(image_.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
 }
 
 void Surface::Resize(int width, int height) {

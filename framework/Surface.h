@@ -24,6 +24,8 @@ public:
     void Finish();
     // Replaces the pixels (a control that changed size).
     void Resize(int width, int height);
+    // Copies another image of the same size into this one.
+    void Replace(const QImage& image);
 
     // Called after every drawing operation: a control schedules its repaint here.
     std::function<void()> changed;

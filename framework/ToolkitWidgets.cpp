@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "framework/Canvas.h"
 #include "framework/Platform.h"
@@ -47,10 +48,20 @@ Canvas* ControlWidget::AsCanvas() const { return dynamic_cast<Canvas*>(owner_); 
 void ControlWidget::paintEvent(QPaintEvent*) {
     Canvas* canvas = AsCanvas();
     if (!canvas) return;
-    canvas->PaintFace();
+    if (!canvas->TakeFaceFresh()) canvas->PaintFace();
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPoint(0, 0), canvas->Face().Image());
+    canvas->NotePresented();
+}
+
+void ControlWidget::ScheduleFlush() {
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        flushScheduled_ = false;
+        if (owner_) Platform::Guard([this] { owner_->UpdateNow(); });
+    });
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* e) {

@@ -18,6 +18,8 @@ public:
     explicit ControlWidget(RectControl* owner);
     ~ControlWidget() override;
     void Disown() { owner_ = nullptr; }
+    // Flushes the owner's pending repaint at the next turn of the event loop (once, however often asked).
+    void ScheduleFlush();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -30,6 +32,7 @@ protected:
 private:
     Canvas* AsCanvas() const;
     RectControl* owner_;
+    bool flushScheduled_ = false;
 };
 
 class ContentWidget : public QWidget {
