@@ -85,7 +85,8 @@ void Sound::Play() {
         playLog().push_back({impl_->name, volume_});
     }
     // Without an output device there is nothing to play to; the log above still records the play.
-    if (QMediaDevices::defaultAudioOutput().isNull()) return;
+    static const bool hasOutput = !QMediaDevices::defaultAudioOutput().isNull();
+    if (!hasOutput) return;
     if (!impl_->effect) {
         impl_->effect = std::make_unique<QSoundEffect>();
         impl_->effect->setSource(QUrl::fromLocalFile(QString::fromStdString(impl_->path)));

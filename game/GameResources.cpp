@@ -1,6 +1,8 @@
 // Module-level caches behind the game's resource accessors.
 #include "game/GameResources.h"
 
+#include "framework/Application.h"
+
 #include <string>
 
 #include "framework/FolderItem.h"
@@ -53,8 +55,12 @@ fw::Ref<fw::Picture> Load(fw::Ref<fw::Picture>& cache, const char* name) {
 }
 
 // The one place that reaches the application's resource file for cursors.
+// The cursor comes from the application object's resource file; with no application object yet there
+// is none, and the next start of play tries again.
 fw::Ref<fw::MouseCursor> ApplicationCursor(int32_t id) {
-    return fw::ResourceFork().getCursor(id);
+    fw::Ref<fw::Application> app = fw::Application::Instance();
+    if (!app) return nullptr;
+    return app->ResourceFork().getCursor(id);
 }
 
 }  // namespace

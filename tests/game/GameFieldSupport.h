@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Application.h"
+
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
@@ -163,8 +165,14 @@ protected:
     void SetUp() override {
         fw::Sound::ClearPlayLog();
         fw::SetMicrosecondsClock([this] { return now; });
+        // The pointing cursor comes from the application object's resource file.
+        fw::Application::Register(fw::New<fw::Application>());
+        fw::Window::HoldOpens(false);
     }
-    void TearDown() override { fw::SetMicrosecondsClock(nullptr); }
+    void TearDown() override {
+        fw::Application::Unregister();
+        fw::SetMicrosecondsClock(nullptr);
+    }
 
     // The sounds heard since the last call, by file name.
     static std::vector<std::string> Heard() {

@@ -1,0 +1,42 @@
+// The application object's events and its two menu handlers.
+#include "app/Appl.h"
+
+#include "app/AboutWindow.h"
+#include "app/HelpWindow.h"
+
+namespace {
+
+// Turns the automatic busy cursor back on however the handler is left.
+class BusyCursorOffScope {
+public:
+    explicit BusyCursorOffScope(fw::Application& app) : app_(app) { app_.AutoBusyCursor(false); }
+    ~BusyCursorOffScope() { app_.AutoBusyCursor(true); }
+    BusyCursorOffScope(const BusyCursorOffScope&) = delete;
+    BusyCursorOffScope& operator=(const BusyCursorOffScope&) = delete;
+
+private:
+    fw::Application& app_;
+};
+
+}  // namespace
+
+void Appl::Event_Open() {
+    BusyCursorOffScope busyOff(*this);
+    ItsPrefs = fw::New<ApplPreferences>("ひそもりの設定", "HsoK");
+    ItsPrefs->Restore();
+    AutoQuit(true);
+}
+
+void Appl::Event_Close() { ItsPrefs->Save(); }
+
+bool Appl::AppleAbout_Action() {
+    AboutWindow()->ShowModal();
+    return true;
+}
+
+bool Appl::HelpApp_Action() {
+    HelpWindow()->Show();
+    return true;
+}
+
+fw::Ref<Appl> App() { return fw::Cast<Appl>(fw::Application::Instance()); }
