@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "app/Appl.h"
 #include "app/HelpTexts.h"
-#include "framework/Application.h"
 #include "framework/Color.h"
 #include "framework/MenuBar.h"
 #include "framework/WindowList.h"
@@ -122,5 +122,5 @@ fw::Ref<class HelpWindow> HelpWindow() {
 }
 
 fw::Ref<fw::MenuItem> FileClose() {
-    return fw::Cast<fw::MenuItem>(fw::Application::Instance()->MenuBar()->FindItem("FileClose"));
+    return fw::Cast<fw::MenuItem>(App()->MenuBar()->FindItem("FileClose"));
 }

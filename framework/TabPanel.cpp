@@ -58,9 +58,12 @@ std::string TabPanel::Caption(int32_t tab) const {
 
 void TabPanel::Value(int32_t tab) {
     QTabWidget* tabs = impl_->tabs;
-    if (tabs && tab >= 0 && tab < tabs->count() && tabs->currentIndex() != tab) {
-        tabs->setCurrentIndex(tab);  // reports back through Selected
-        return;
+    if (tabs && tabs->count() > 0) {
+        if (tab < 0 || tab >= tabs->count()) return;  // no such tab: the selection stays
+        if (tabs->currentIndex() != tab) {
+            tabs->setCurrentIndex(tab);  // reports back through Selected
+            return;
+        }
     }
     Selected(tab);
 }

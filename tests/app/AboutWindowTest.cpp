@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/AboutWindow.h"
+#include "app/Appl.h"
 #include "app/Menu.h"
-#include "framework/Application.h"
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
@@ -106,7 +106,7 @@ TEST(AboutWindow, AKeyOrAPressOnTheWindowClosesItAndShowModalReturns) {
 }
 
 TEST(AboutWindow, ModalWindowShowsWithoutTheApplicationsMenuBarAndStillClosesByKey) {
-    auto app = fw::New<fw::Application>();
+    auto app = fw::New<Appl>();
     app->MenuBar(Menu());
     fw::Application::Register(app);
     fw::Window::HoldOpens(false);
@@ -120,6 +120,22 @@ TEST(AboutWindow, ModalWindowShowsWithoutTheApplicationsMenuBarAndStillClosesByK
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Height(), 80);
     fs::remove(shot);
+    fw::Application::Unregister();
+}
+
+TEST(AboutWindow, TheApplicationsAboutHandlerReturnsTrueOnceTheWindowHasClosed) {
+    auto app = fw::New<Appl>();
+    fw::Application::Register(app);
+    fw::Window::HoldOpens(false);
+    bool wasOpen = false;
+    fw::Platform::Later(30, [&] {
+        auto w = fw::WindowList::FindByClass<class AboutWindow>();
+        wasOpen = w && w->IsOpen() && w->IsModal();
+        if (w) fw::TestInput::Click(*w, 120, 8);
+    });
+    EXPECT_TRUE(app->AppleAbout_Action());
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(fw::WindowList::FindByClass<class AboutWindow>());
     fw::Application::Unregister();
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Appl.h"
 #include "app/HelpTexts.h"
 #include "app/HelpWindow.h"
 #include "app/Menu.h"
 #include "framework/Application.h"
+#include "framework/IllegalCastException.h"
 #include "framework/NilObjectException.h"
 #include "framework/Platform.h"
 #include "framework/TestInput.h"
@@ -17,7 +19,7 @@
 namespace {
 
 struct HelpWindowTest : ::testing::Test {
-    fw::Ref<fw::Application> app = fw::New<fw::Application>();
+    fw::Ref<Appl> app = fw::New<Appl>();
     void SetUp() override {
         app->MenuBar(Menu());
         fw::Application::Register(app);
@@ -99,16 +101,16 @@ TEST_F(HelpWindowTest, TypingIntoAPageChangesNothing) {
 }
 
 TEST_F(HelpWindowTest, HelpAgainBringsTheSameWindowForwardOnItsTab) {
+    EXPECT_TRUE(app->HelpApp_Action());
     auto first = HelpWindow();
     first->TabPanel1()->Value(4);
     auto other = OtherWindow();
     EXPECT_EQ(fw::WindowAt(0).Raw(), other.Raw());
-    auto again = HelpWindow();
-    again->Show();
-    EXPECT_EQ(again.Raw(), first.Raw());
+    EXPECT_TRUE(app->HelpApp_Action());
     EXPECT_EQ(fw::WindowCount(), 2);
     EXPECT_EQ(fw::WindowAt(0).Raw(), first.Raw());
-    EXPECT_EQ(again->TabPanel1()->Value(), 4);
+    EXPECT_EQ(HelpWindow().Raw(), first.Raw());
+    EXPECT_EQ(first->TabPanel1()->Value(), 4);
 }
 
 TEST_F(HelpWindowTest, AWindowOpenedAfterTheLastClosedStartsOnTheFirstTab) {
@@ -160,4 +162,6 @@ TEST_F(HelpWindowTest, FileCloseIsLookedUpInTheApplicationsBarAtEveryCall) {
     EXPECT_THROW(FileClose(), fw::NilObjectException);
     fw::Application::Unregister();
     EXPECT_THROW(FileClose(), fw::NilObjectException);
+    fw::Application::Register(fw::New<fw::Application>());  // not the game's application object
+    EXPECT_THROW(FileClose(), fw::IllegalCastException);
 }

@@ -73,6 +73,9 @@ TEST(TabPanel, DefinitionGivesOneTabPerLineAndOnlyTheSelectedPageShows) {
     EXPECT_EQ(ShownPages(*w), (std::vector<bool>{true, false, false}));
     w->Tabs()->Value(2);
     EXPECT_EQ(ShownPages(*w), (std::vector<bool>{false, false, true}));
+    w->Tabs()->Value(3);  // no such tab
+    EXPECT_EQ(w->Tabs()->Value(), 2);
+    EXPECT_EQ(ShownPages(*w), (std::vector<bool>{false, false, true}));
     // A control that is hidden by its own Visible stays hidden on its page.
     w->Area(3)->Visible(false);
     w->Tabs()->Value(0);
