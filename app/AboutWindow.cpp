@@ -62,10 +62,10 @@ void AboutWindow::Layout() {
 }
 
 void AboutWindow::CreateControls() {
-    _CreateControls0();
+    CreateControls0();
 }
 
-void AboutWindow::_CreateControls0() {
+void AboutWindow::CreateControls0() {
     AddControl("AppName", fw::New<fw::Label>());
     ApplyLabelProperties(*AppName(), 64, 24, 100, 16, "ひそもり 10.0.1");
 

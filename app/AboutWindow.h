@@ -27,7 +27,7 @@ public:
     bool Event_MouseDown(int32_t x, int32_t y) override;
 
 private:
-    void _CreateControls0();
+    void CreateControls0();
 };
 
 // The open About window, or a new one when there is none.

@@ -36,10 +36,10 @@ void HelpWindow::Layout() {
 }
 
 void HelpWindow::CreateControls() {
-    _CreateControls0();
+    CreateControls0();
 }
 
-void HelpWindow::_CreateControls0() {
+void HelpWindow::CreateControls0() {
     AddControl("TabPanel1", fw::New<fw::TabPanel>());
     fw::Ref<fw::TabPanel> panel = TabPanel1();
     panel->TextSize(9);
@@ -102,14 +102,14 @@ fw::Ref<fw::TextArea> HelpWindow::EditField6() const {
 }
 
 void HelpWindow::AddMenuHandlers() {
-    AddMenuHandler("FileClose", std::function<bool()>([this] { return _FileClose_Action(); }));
+    AddMenuHandler("FileClose", std::function<bool()>([this] { return FileClose_Action(); }));
 }
 
 void HelpWindow::Event_EnableMenuItems() {
     FileClose()->Enabled(true);
 }
 
-bool HelpWindow::_FileClose_Action() {
+bool HelpWindow::FileClose_Action() {
     Close();
     return false;
 }

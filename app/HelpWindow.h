@@ -22,10 +22,10 @@ public:
 
     void AddMenuHandlers() override;
     void Event_EnableMenuItems() override;
-    virtual bool _FileClose_Action();
+    virtual bool FileClose_Action();
 
 private:
-    void _CreateControls0();
+    void CreateControls0();
 };
 
 // The open Help window, or a new one (on its first tab) when there is none.

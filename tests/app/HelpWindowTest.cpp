@@ -146,7 +146,7 @@ TEST_F(HelpWindowTest, CloseIsEnabledOnlyWithHelpInFrontAndThenClosesIt) {
 
 TEST_F(HelpWindowTest, CloseHandlerClosesTheWindowAndReturnsFalse) {
     auto help = HelpWindow();
-    EXPECT_FALSE(help->_FileClose_Action());
+    EXPECT_FALSE(help->FileClose_Action());
     EXPECT_TRUE(help->IsClosed());
 }
 
