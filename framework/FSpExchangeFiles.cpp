@@ -13,6 +13,7 @@
 #include "framework/Encodings.h"
 #include "framework/FileSpecRegistry.h"
 #include "framework/Text.h"
+#include "framework/UserFolders.h"
 
 namespace fw {
 namespace {
@@ -62,13 +63,6 @@ Resolved Resolve(const MemoryBlock& block) {
     else if (!S_ISREG(st.st_mode))
         r.result = kNotAFileErr;
     return r;
-}
-
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace

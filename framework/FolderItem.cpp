@@ -131,14 +131,6 @@ void WriteCode(const std::string& path, Code code, const std::string& text) {
     r.Write(st);
 }
 
-// A rename only reaches the disk with its folder.
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 FolderItem::FolderItem(std::string path) : path_(std::move(path)) {

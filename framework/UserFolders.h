@@ -1,4 +1,4 @@
-// Internal: the user's home folder and the making of private folders.
+// Internal: the user's home folder, the making of private folders and their syncing.
 #pragma once
 
 #include <string>
@@ -9,5 +9,7 @@ namespace fw {
 std::string HomeFolder();
 // Makes the missing folders of an absolute path with mode 0700; true when the path is a folder afterwards.
 bool MakeFolders(const std::string& path);
+// A rename only reaches the disk with its folder: fsyncs the folder, ignoring failure.
+void SyncFolder(const std::string& folder);
 
 }  // namespace fw
