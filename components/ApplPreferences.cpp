@@ -33,8 +33,8 @@ int HexPair(const std::string& pair) {
 
 }  // namespace
 
-ApplPreferences::ApplPreferences(const std::string& fileName, const std::string& creator)
-    : FileName(fileName), FileCreator(creator), ItsData(""), SavedData("") {}
+ApplPreferences::ApplPreferences(std::string fileName, std::string creator)
+    : FileName(std::move(fileName)), FileCreator(std::move(creator)), ItsData(""), SavedData("") {}
 
 void ApplPreferences::Save() {
     if (fw::StrComp(ItsData, SavedData, 0) != 0 || SaveMode > 0) MacSave();

@@ -11,7 +11,7 @@
 class ApplPreferences {
 public:
     // Touches no file.
-    ApplPreferences(const std::string& fileName, const std::string& creator);
+    ApplPreferences(std::string fileName, std::string creator);
     virtual ~ApplPreferences() = default;
 
     virtual void Save();

@@ -25,7 +25,7 @@ Ref<Picture> Picture::Open(const std::string& path) {
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull()) return nullptr;
-    auto pic = std::shared_ptr<Picture>(new Picture(1, 1, 32));
+    auto pic = std::make_shared<Picture>(1, 1, 32);
     pic->surface_ = std::make_shared<Surface>(image, 32);
     return Ref<Picture>(pic);
 }

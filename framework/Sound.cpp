@@ -67,7 +67,7 @@ Sound::~Sound() = default;
 Ref<Sound> Sound::Open(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    if (!IsPcmWave(f.read(16 * 1024 * 1024))) return nullptr;
+    if (!IsPcmWave(f.read(qint64{16} * 1024 * 1024))) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     auto slash = path.rfind('/');

@@ -64,7 +64,8 @@ void Window::OpenNow() {
     if (opened_ || closed_) return;
     opened_ = true;
     auto self = shared_from_this();  // a handler may close the window while it opens
-    for (size_t i = 0; i < controls_.size(); ++i) {
+    // By index: an opening control may add controls to the window.
+    for (size_t i = 0; i < controls_.size(); ++i) {  // NOLINT(modernize-loop-convert)
         Ref<Control> c = controls_[i];
         Platform::Guard([&] { c->Event_Open(); });
     }

@@ -1,6 +1,6 @@
 // Reliability: a process saving settings is killed at random moments; the file must hold an old or new whole.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 

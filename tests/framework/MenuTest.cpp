@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/Application.h"
@@ -59,7 +60,7 @@ struct Fixture : ::testing::Test {
 class MenuWindow : public Window {
 public:
     MenuWindow(Ref<fw::MenuBar> bar, std::vector<std::string>& log, bool ready)
-        : ready_(ready), bar_(bar), log_(log) {}
+        : ready_(ready), bar_(std::move(bar)), log_(log) {}
     void Layout() override {
         MenuBar(bar_);
         Width(200);
