@@ -77,16 +77,17 @@ TEST_F(ShellTest, EachTickRunsTheRulesThenRepaintsThenPlaysItsSounds) {
         for (int tick = 1; tick <= 4; ++tick) {
             SCOPED_TRACE(tick);
             Log().clear();
-            auto sounds = std::to_string(fw::Sound::PlayLog().size());
+            size_t sounds = fw::Sound::PlayLog().size();
             auto refreshes = field->RefreshRequests();
             ASSERT_NO_FATAL_FAILURE(Tick());
-            EXPECT_EQ(Log(), (std::vector<std::string>{
-                                 "Tick",
-                                 "Rules: field refreshes " + std::to_string(refreshes) + ", sounds " + sounds,
-                                 "Repaint: field pending 0, field refreshes " +
-                                     std::to_string(refreshes + 1) + ", sounds " + sounds}));
+            EXPECT_EQ(Log(), (std::vector<std::string>{"Tick",
+                                                       "Rules: field refreshes " + std::to_string(refreshes) +
+                                                           ", sounds " + std::to_string(sounds),
+                                                       "Repaint: field pending 0, field refreshes " +
+                                                           std::to_string(refreshes + 1) + ", sounds " +
+                                                           std::to_string(sounds)}));
             auto log = fw::Sound::PlayLog();
-            ASSERT_EQ(std::to_string(log.size()), std::to_string(std::stoul(sounds) + 1));
+            ASSERT_EQ(log.size(), sounds + 1);
             EXPECT_EQ(log.back().name, "Move2Snd.wav");
         }
     });
