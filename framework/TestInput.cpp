@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -84,19 +85,43 @@ void TestInput::ChooseMenuItem(const MenuItem& item) {
 }
 
 void TestInput::ChooseFromNextPopUp(const std::string& text) {
-    QString wanted = QString::fromStdString(text);
-    QTimer::singleShot(0, [wanted] {
-        QWidget* popup = QApplication::activePopupWidget();
-        auto* menu = qobject_cast<QMenu*>(popup);
-        if (!menu) return;
-        for (QAction* a : menu->actions()) {
-            if (!wanted.isEmpty() && a->text().section('\t', 0, 0) == wanted && a->isEnabled()) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-                return;
-            }
+    // Waits for the menu to show rather than for the next turn of the loop: a real press that pops the menu
+    // up turns the loop once itself (on its move) before the menu exists.
+    class NextPopUp : public QObject {
+    public:
+        explicit NextPopUp(QString wanted) : wanted_(std::move(wanted)) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            auto* shown = e->type() == QEvent::Show ? qobject_cast<QMenu*>(watched) : nullptr;
+            if (!shown) return false;
+            qApp->removeEventFilter(this);
+            QPointer<QMenu> menu(shown);
+            QString wanted = wanted_;
+            // Clicked from the menu's own loop, once it is up.
+            QTimer::singleShot(0, shown, [menu, wanted] {
+                if (!menu) return;
+                for (QAction* a : menu->actions()) {
+                    if (!wanted.isEmpty() && a->text().section('\t', 0, 0) == wanted && a->isEnabled()) {
+                        QPoint centre = menu->actionGeometry(a).center();
+                        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+                        return;
+                    }
+                }
+                menu->close();
+            });
+            deleteLater();
+            return false;
         }
-        menu->close();
-    });
+
+    private:
+        QString wanted_;
+    };
+    // A new wish replaces one that no menu has met yet.
+    static QPointer<NextPopUp> pending;
+    delete pending.data();
+    pending = new NextPopUp(QString::fromStdString(text));
+    qApp->installEventFilter(pending);
 }
 
 }  // namespace fw

@@ -20,7 +20,8 @@ public:
     static void KeyPress(Window& w, const std::string& key, bool control = false);
     // Opens the item's menu (which runs the enabling pass) and clicks the item, as a user would.
     static void ChooseMenuItem(const MenuItem& item);
-    // The next pop-up menu that opens gets a click on its item with this text, or is dismissed for "".
+    // The next pop-up menu that opens gets a click on its enabled item with this text, or is dismissed for ""
+    // (or when no enabled item has the text).
     static void ChooseFromNextPopUp(const std::string& text);
 };
 

@@ -1,0 +1,138 @@
+// The run from start-up to quit: the order of the open events, the game clock's start and the roads out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/HelpWindow.h"
+#include "framework/TestInput.h"
+#include "framework/WindowList.h"
+
+using shell::Log;
+using shell::ShellTest;
+
+namespace {
+
+using HelpWindowClass = class HelpWindow;
+
+// The log without the per-tick entries of the rules and the repaint.
+std::vector<std::string> Events() {
+    std::vector<std::string> events;
+    for (auto& e : Log())
+        if (e.rfind("Rules", 0) != 0 && e.rfind("Repaint", 0) != 0) events.push_back(e);
+    return events;
+}
+
+int64_t Count(const std::string& entry) {
+    return std::count(Log().begin(), Log().end(), entry);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, OpenEventsComeInTheOrderTheGameReliesOn) {
+    StartUp(true);
+    // The start-up builds the window but opens nothing: the application has not opened yet.
+    EXPECT_EQ(Events(), std::vector<std::string>{"Layout: GameHeltz mode 0 period 20 status 0"});
+    std::vector<std::string> names;
+    for (auto& c : Main()->Controls()) names.push_back(c->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"TheGameRemain", "TheGameField", "StartButton", "TheGameLevel",
+                                               "GameHeltz", "Probe"}));
+
+    int status = Run([&] { ASSERT_NO_FATAL_FAILURE(Ticks(2)); });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "Layout: GameHeltz mode 0 period 20 status 0", "App.Open",
+                            "TheGameRemain.Created", "TheGameField.Created", "StartButton.SetUp",
+                            "TheGameLevel.Created", "GameHeltz.Open", "MainWindow.Open",
+                            "Opened: GameHeltz mode 2 period 20 status 1", "Tick", "Tick", "App.Close"}));
+}
+
+TEST_F(ShellTest, TheFieldReadsTheSettingsThatTheApplicationRestoredBeforeTheControlsOpened) {
+    shell::StorePrefs(home, "0048");
+    StartUp();
+    Run([&] {
+        // Nothing reported as unhandled: the store existed when the field's handler read it.
+        EXPECT_EQ(Main()->TheGameField()->RefGameLevel(), 4);
+        EXPECT_EQ(Main()->TheGameField()->RefSoundVolume(), 0);
+        EXPECT_TRUE(App()->AutoQuit());
+        EXPECT_TRUE(App()->AutoBusyCursor());
+    });
+}
+
+namespace {
+
+struct QuitRoad {
+    const char* name;
+    std::function<void(class MainWindow&)> quit;
+};
+
+void PrintTo(const QuitRoad& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class QuitRoads : public ShellTest, public ::testing::WithParamInterface<QuitRoad> {};
+
+}  // namespace
+
+TEST_P(QuitRoads, EndTheLoopWithOneCloseThatSavesTheSettings) {
+    StartUp(true);
+    int status = Run([&] {
+        ASSERT_NO_FATAL_FAILURE(Ticks(3));
+        GetParam().quit(*Main());
+        EXPECT_TRUE(App()->Quitting());
+        EXPECT_EQ(fw::WindowCount(), 0);
+        // Whatever else may close or quit afterwards raises no second Close.
+        App()->Quit();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Count("App.Close"), 1);
+    EXPECT_EQ(Log().back(), "App.Close");
+    EXPECT_EQ(ScratchHome::Read(shell::PrefsPath(home)), "0061");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, QuitRoads,
+    ::testing::Values(QuitRoad{"CtrlQ", [](class MainWindow& w) { fw::TestInput::KeyPress(w, "q", true); }},
+                      QuitRoad{"FileQuit",
+                               [](class MainWindow& w) { fw::TestInput::ChooseMenuItem(*w.FileQuit()); }},
+                      QuitRoad{"CloseBox", [](class MainWindow& w) { (void)w.RequestCloseFromToolkit(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpWindowAndQuitsOnce) {
+    StartUp(true);
+    Run([&] {
+        ASSERT_NO_FATAL_FAILURE(Ticks(1));
+        auto main = Main();
+        fw::TestInput::ChooseMenuItem(*main->HelpApp());
+        auto help = fw::WindowList::FindByClass<HelpWindowClass>();
+        ASSERT_TRUE(help);
+        ASSERT_EQ(fw::WindowCount(), 2);
+        EXPECT_EQ(fw::WindowAt(0).Raw(), help.Raw());
+
+        EXPECT_TRUE(main->RequestCloseFromToolkit());
+        EXPECT_TRUE(help->IsClosed());
+        EXPECT_TRUE(main->IsClosed());
+        EXPECT_EQ(fw::WindowCount(), 0);
+        EXPECT_TRUE(App()->Quitting());
+    });
+    EXPECT_EQ(Count("App.Close"), 1);
+    EXPECT_EQ(ScratchHome::Read(shell::PrefsPath(home)), "0061");
+}
+
+TEST_F(ShellTest, ClosingTheHelpWindowLeavesTheGameRunning) {
+    StartUp();
+    Run([&] {
+        fw::TestInput::ChooseMenuItem(*Main()->HelpApp());
+        auto help = fw::WindowList::FindByClass<HelpWindowClass>();
+        ASSERT_TRUE(help);
+        help->Close();
+        EXPECT_EQ(fw::WindowCount(), 1);
+        EXPECT_FALSE(App()->Quitting());
+        ASSERT_NO_FATAL_FAILURE(Ticks(10));
+        EXPECT_TRUE(Main()->TheGameField()->IsGameReady());
+    });
+}
