@@ -36,8 +36,6 @@ char* g_argv[] = {g_arg0, nullptr};
 
 void Platform::Init(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
-    // Qt's own event dispatcher wakes up for the 20 ms poll at less cost than GLib's.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     // Pixel art stays crisp only at whole scale factors: 1.5 becomes 2, not a blur.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     if (argc <= 0 || !argv) {
