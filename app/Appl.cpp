@@ -27,7 +27,9 @@ void Appl::Event_Open() {
     AutoQuit(true);
 }
 
-void Appl::Event_Close() { ItsPrefs->Save(); }
+void Appl::Event_Close() {
+    ItsPrefs->Save();
+}
 
 bool Appl::AppleAbout_Action() {
     AboutWindow()->ShowModal();
@@ -39,4 +41,6 @@ bool Appl::HelpApp_Action() {
     return true;
 }
 
-fw::Ref<Appl> App() { return fw::Cast<Appl>(fw::Application::Instance()); }
+fw::Ref<Appl> App() {
+    return fw::Cast<Appl>(fw::Application::Instance());
+}

@@ -15,6 +15,8 @@ void Initialize() {
     (void)pPrefsData->ToString();
 }
 
-void Release() { pPrefsData = nullptr; }
+void Release() {
+    pPrefsData = nullptr;
+}
 
 }  // namespace FileTypes

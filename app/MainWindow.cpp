@@ -75,7 +75,9 @@ void MainWindow::Layout() {
     Visible(true);
 }
 
-void MainWindow::CreateControls() { CreateControls0(); }
+void MainWindow::CreateControls() {
+    CreateControls0();
+}
 
 void MainWindow::CreateControls0() {
     AddControl("TheGameRemain", fw::New<class GameRemain>());
@@ -87,8 +89,10 @@ void MainWindow::CreateControls0() {
     PlaceControl(*TheGameField(), 14, 14, 388, 260);
     TheGameField()->UpdateRemain.Attach(
         [this](GameField& s, int32_t seconds) { TheGameField_UpdateRemain(s, seconds); });
-    TheGameField()->UpdateStatus.Attach([this](GameField& s, bool ready) { TheGameField_UpdateStatus(s, ready); });
-    TheGameField()->Created.Attach([this](OffscreenCanvas& s) { TheGameField_Created(static_cast<GameField&>(s)); });
+    TheGameField()->UpdateStatus.Attach(
+        [this](GameField& s, bool ready) { TheGameField_UpdateStatus(s, ready); });
+    TheGameField()->Created.Attach(
+        [this](OffscreenCanvas& s) { TheGameField_Created(static_cast<GameField&>(s)); });
 
     AddControl("StartButton", fw::New<PictureButton>());
     StartButton()->Backdrop(StartButtonPictN());
@@ -107,7 +111,8 @@ void MainWindow::CreateControls0() {
     AddControl("GameHeltz", fw::New<GameHeltzTimer>());
     GameHeltz()->Mode(0);
     GameHeltz()->Period(20);
-    GameHeltz()->PeriodicAction.Attach([this](PeriodicTimer& s, int32_t load) { GameHeltz_PeriodicAction(s, load); });
+    GameHeltz()->PeriodicAction.Attach(
+        [this](PeriodicTimer& s, int32_t load) { GameHeltz_PeriodicAction(s, load); });
 }
 
 template <class T>
@@ -115,50 +120,100 @@ fw::Ref<T> MainWindow::ControlNamed(const char* name) const {
     return fw::Cast<T>(FindControl(name));
 }
 
-fw::Ref<class GameRemain> MainWindow::TheGameRemain() const { return ControlNamed<class GameRemain>("TheGameRemain"); }
-fw::Ref<GameField> MainWindow::TheGameField() const { return ControlNamed<GameField>("TheGameField"); }
-fw::Ref<PictureButton> MainWindow::StartButton() const { return ControlNamed<PictureButton>("StartButton"); }
-fw::Ref<GameLevelControl> MainWindow::TheGameLevel() const { return ControlNamed<GameLevelControl>("TheGameLevel"); }
-fw::Ref<PeriodicTimer> MainWindow::GameHeltz() const { return ControlNamed<PeriodicTimer>("GameHeltz"); }
+fw::Ref<class GameRemain> MainWindow::TheGameRemain() const {
+    return ControlNamed<class GameRemain>("TheGameRemain");
+}
+fw::Ref<GameField> MainWindow::TheGameField() const {
+    return ControlNamed<GameField>("TheGameField");
+}
+fw::Ref<PictureButton> MainWindow::StartButton() const {
+    return ControlNamed<PictureButton>("StartButton");
+}
+fw::Ref<GameLevelControl> MainWindow::TheGameLevel() const {
+    return ControlNamed<GameLevelControl>("TheGameLevel");
+}
+fw::Ref<PeriodicTimer> MainWindow::GameHeltz() const {
+    return ControlNamed<PeriodicTimer>("GameHeltz");
+}
 
 fw::Ref<fw::MenuItem> MainWindow::ItemNamed(const char* name) const {
     return fw::Cast<fw::MenuItem>(MenuBar()->FindItem(name));
 }
 
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu0() const { return ItemNamed("UntitledMenu0"); }
-fw::Ref<fw::MenuItem> MainWindow::HelpApp() const { return ItemNamed("HelpApp"); }
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu0() const {
+    return ItemNamed("UntitledMenu0");
+}
+fw::Ref<fw::MenuItem> MainWindow::HelpApp() const {
+    return ItemNamed("HelpApp");
+}
 fw::Ref<fw::AppleMenuItem> MainWindow::AppleAbout() const {
     return fw::Cast<fw::AppleMenuItem>(MenuBar()->FindItem("AppleAbout"));
 }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu1() const { return ItemNamed("UntitledMenu1"); }
-fw::Ref<fw::MenuItem> MainWindow::GameMenuSound() const { return ItemNamed("GameMenuSound"); }
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu1() const {
+    return ItemNamed("UntitledMenu1");
+}
+fw::Ref<fw::MenuItem> MainWindow::GameMenuSound() const {
+    return ItemNamed("GameMenuSound");
+}
 fw::Ref<fw::MenuItem> MainWindow::GameMenuSoundVol(int32_t index) const {
     return fw::Cast<fw::MenuItem>(MenuBar()->FindItem("GameMenuSoundVol", index));
 }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu2() const { return ItemNamed("UntitledMenu2"); }
-fw::Ref<fw::MenuItem> MainWindow::GameMenuLevelG() const { return ItemNamed("GameMenuLevelG"); }
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu2() const {
+    return ItemNamed("UntitledMenu2");
+}
+fw::Ref<fw::MenuItem> MainWindow::GameMenuLevelG() const {
+    return ItemNamed("GameMenuLevelG");
+}
 fw::Ref<fw::MenuItem> MainWindow::GameMenuLevel(int32_t index) const {
     return fw::Cast<fw::MenuItem>(MenuBar()->FindItem("GameMenuLevel", index));
 }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu3() const { return ItemNamed("UntitledMenu3"); }
-fw::Ref<fw::MenuItem> MainWindow::GameMenuStart() const { return ItemNamed("GameMenuStart"); }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu4() const { return ItemNamed("UntitledMenu4"); }
-fw::Ref<fw::MenuItem> MainWindow::EditClear() const { return ItemNamed("EditClear"); }
-fw::Ref<fw::MenuItem> MainWindow::EditPaste() const { return ItemNamed("EditPaste"); }
-fw::Ref<fw::MenuItem> MainWindow::EditCopy() const { return ItemNamed("EditCopy"); }
-fw::Ref<fw::MenuItem> MainWindow::EditCut() const { return ItemNamed("EditCut"); }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu5() const { return ItemNamed("UntitledMenu5"); }
-fw::Ref<fw::MenuItem> MainWindow::EditUndo() const { return ItemNamed("EditUndo"); }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu6() const { return ItemNamed("UntitledMenu6"); }
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu3() const {
+    return ItemNamed("UntitledMenu3");
+}
+fw::Ref<fw::MenuItem> MainWindow::GameMenuStart() const {
+    return ItemNamed("GameMenuStart");
+}
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu4() const {
+    return ItemNamed("UntitledMenu4");
+}
+fw::Ref<fw::MenuItem> MainWindow::EditClear() const {
+    return ItemNamed("EditClear");
+}
+fw::Ref<fw::MenuItem> MainWindow::EditPaste() const {
+    return ItemNamed("EditPaste");
+}
+fw::Ref<fw::MenuItem> MainWindow::EditCopy() const {
+    return ItemNamed("EditCopy");
+}
+fw::Ref<fw::MenuItem> MainWindow::EditCut() const {
+    return ItemNamed("EditCut");
+}
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu5() const {
+    return ItemNamed("UntitledMenu5");
+}
+fw::Ref<fw::MenuItem> MainWindow::EditUndo() const {
+    return ItemNamed("EditUndo");
+}
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu6() const {
+    return ItemNamed("UntitledMenu6");
+}
 fw::Ref<fw::QuitMenuItem> MainWindow::FileQuit() const {
     return fw::Cast<fw::QuitMenuItem>(MenuBar()->FindItem("FileQuit"));
 }
-fw::Ref<fw::MenuItem> MainWindow::UntitledMenu7() const { return ItemNamed("UntitledMenu7"); }
-fw::Ref<fw::MenuItem> MainWindow::FileClose() const { return ItemNamed("FileClose"); }
+fw::Ref<fw::MenuItem> MainWindow::UntitledMenu7() const {
+    return ItemNamed("UntitledMenu7");
+}
+fw::Ref<fw::MenuItem> MainWindow::FileClose() const {
+    return ItemNamed("FileClose");
+}
 
-void MainWindow::TheGameRemain_Created(class GameRemain& sender) { sender.CreateOffscreen(8, true); }
+void MainWindow::TheGameRemain_Created(class GameRemain& sender) {
+    sender.CreateOffscreen(8, true);
+}
 
-void MainWindow::TheGameLevel_Created(GameLevelControl& sender) { sender.CreateOffscreen(8, true); }
+void MainWindow::TheGameLevel_Created(GameLevelControl& sender) {
+    sender.CreateOffscreen(8, true);
+}
 
 void MainWindow::TheGameField_Created(GameField& sender) {
     sender.CreateOffscreen(8, true);
@@ -167,7 +222,9 @@ void MainWindow::TheGameField_Created(GameField& sender) {
     TheGameField()->RestoreSoundStatus(App()->ItsPrefs->GetPartData(2, 1));
 }
 
-void MainWindow::TheGameField_UpdateRemain(GameField&, int32_t seconds) { TheGameRemain()->SetValue(seconds); }
+void MainWindow::TheGameField_UpdateRemain(GameField&, int32_t seconds) {
+    TheGameRemain()->SetValue(seconds);
+}
 
 void MainWindow::TheGameField_UpdateStatus(GameField& sender, bool ready) {
     if (ready)
@@ -200,7 +257,8 @@ void MainWindow::GameHeltz_PeriodicAction(PeriodicTimer&, int32_t) {
 
 void MainWindow::AddMenuHandlers() {
     AddMenuHandler("GameMenuStart", std::function<bool()>([this] { return GameMenuStart_Action(); }));
-    AddMenuHandler("GameMenuLevel", std::function<bool(int32_t)>([this](int32_t i) { return GameMenuLevel_Action(i); }));
+    AddMenuHandler("GameMenuLevel",
+                   std::function<bool(int32_t)>([this](int32_t i) { return GameMenuLevel_Action(i); }));
     AddMenuHandler("GameMenuSoundVol",
                    std::function<bool(int32_t)>([this](int32_t i) { return GameMenuSoundVol_Action(i); }));
 }

@@ -38,7 +38,9 @@ const std::string kBlackSquare = "\u25A0";  // BLACK SQUARE
 
 }  // namespace
 
-Menu::Menu() { Constructor(); }
+Menu::Menu() {
+    Constructor();
+}
 
 void Menu::Constructor() {
     Untitled1();
@@ -86,13 +88,16 @@ void Menu::Untitled3() {
     // From the top, step 0 (loudest, nine squares) down to 9 (sound off).
     for (int32_t step = 0; step <= 9; ++step) {
         std::string text = step == 9 ? "消音" : Repeat(kBlackSquare, 9 - step);
-        Child("UntitledMenu1")->Child("GameMenuSound")->Append(Make("GameMenuSoundVol", false, step, text, ""));
+        Child("UntitledMenu1")
+            ->Child("GameMenuSound")
+            ->Append(Make("GameMenuSoundVol", false, step, text, ""));
     }
 }
 
 void Menu::Untitled4() {
     Append(Make("UntitledMenu0", true, kNoIndex, "help", ""));
-    Child("UntitledMenu0")->Append(Make<fw::AppleMenuItem>("AppleAbout", true, kNoIndex, "ひそもりについて...", ""));
+    Child("UntitledMenu0")
+        ->Append(Make<fw::AppleMenuItem>("AppleAbout", true, kNoIndex, "ひそもりについて...", ""));
     Child("UntitledMenu0")->Append(Make("HelpApp", true, kNoIndex, "ひそもりの説明...", ""));
 }
 
@@ -105,4 +110,6 @@ fw::Ref<class Menu> Menu() {
     return implicitInstance;
 }
 
-void ReleaseMenu() { implicitInstance = nullptr; }
+void ReleaseMenu() {
+    implicitInstance = nullptr;
+}

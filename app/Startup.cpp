@@ -30,7 +30,9 @@ void Startup() {
     MakeDefaultView();
 }
 
-void InitFileTypes() { FileTypes::Initialize(); }
+void InitFileTypes() {
+    FileTypes::Initialize();
+}
 
 void NewAppInstance() {
     fw::Ref<Appl> app = fw::New<Appl>();
@@ -45,7 +47,9 @@ void ApplicationAddMenuHandlers() {
     app->AddMenuHandler("HelpApp", std::function<bool()>([app] { return app->HelpApp_Action(); }));
 }
 
-void MakeDefaultView() { (void)::MainWindow(); }
+void MakeDefaultView() {
+    (void)::MainWindow();
+}
 
 void Shutdown() {
     ReleaseGameResources();

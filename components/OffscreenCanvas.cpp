@@ -13,7 +13,9 @@ void OffscreenCanvas::Event_Open() {
     Created.Raise(*this);
 }
 
-void OffscreenCanvas::Event_Paint(fw::Graphics& g) { PaintCanvas(g); }
+void OffscreenCanvas::Event_Paint(fw::Graphics& g) {
+    PaintCanvas(g);
+}
 
 void OffscreenCanvas::CreateOffscreen(int32_t depth, bool oldRenderer) {
     ItsDepth = (depth == 1 || depth == 8 || depth == 16 || depth == 24) ? depth : 32;
@@ -56,12 +58,20 @@ void OffscreenCanvas::DisposeOffscreen() {
     OffscreenDisposed();
 }
 
-std::string OffscreenCanvas::VersionInfo() const { return "2012-05-03,1"; }
+std::string OffscreenCanvas::VersionInfo() const {
+    return "2012-05-03,1";
+}
 
-bool OffscreenCanvas::RefOffscreenAvail() const { return IsOffscreenAveil; }
+bool OffscreenCanvas::RefOffscreenAvail() const {
+    return IsOffscreenAveil;
+}
 
-int32_t OffscreenCanvas::GetMouseLocalX() const { return MouseX() - Left(); }
-int32_t OffscreenCanvas::GetMouseLocalY() const { return MouseY() - Top(); }
+int32_t OffscreenCanvas::GetMouseLocalX() const {
+    return MouseX() - Left();
+}
+int32_t OffscreenCanvas::GetMouseLocalY() const {
+    return MouseY() - Top();
+}
 
 namespace {
 // 32-bit signed product, then a division that truncates toward zero; a zero divisor gives 0.
@@ -72,8 +82,12 @@ int32_t Scale(int32_t v, int32_t numerator, int32_t denominator) {
 }
 }  // namespace
 
-int32_t OffscreenCanvas::ScaledPosX(int32_t x) const { return Scale(x, ItsWidth, Width()); }
-int32_t OffscreenCanvas::ScaledPosY(int32_t y) const { return Scale(y, ItsHeight, Height()); }
+int32_t OffscreenCanvas::ScaledPosX(int32_t x) const {
+    return Scale(x, ItsWidth, Width());
+}
+int32_t OffscreenCanvas::ScaledPosY(int32_t y) const {
+    return Scale(y, ItsHeight, Height());
+}
 
 bool OffscreenCanvas::IsPointIn(int32_t x, int32_t y) const {
     return 0 <= x && x < Width() && 0 <= y && y < Height();

@@ -17,7 +17,9 @@ Ref<Application>& instance() {
 Application::Application() = default;
 Application::~Application() = default;
 
-void Application::AutoBusyCursor(bool b) { autoBusyCursor_ = b; }
+void Application::AutoBusyCursor(bool b) {
+    autoBusyCursor_ = b;
+}
 
 void Application::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
     handlers_.Add(name, std::move(handler));
@@ -27,7 +29,9 @@ void Application::AddMenuHandler(const std::string& name, std::function<bool(int
     handlers_.Add(name, std::move(handler));
 }
 
-Ref<Application> Application::Instance() { return instance(); }
+Ref<Application> Application::Instance() {
+    return instance();
+}
 
 void Application::Register(const Ref<Application>& app) {
     instance() = app;

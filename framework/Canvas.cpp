@@ -14,7 +14,9 @@ Canvas::Canvas() : face_(std::make_shared<Surface>(1, 1, 32)) {
     };
 }
 
-Canvas::~Canvas() { face_->changed = nullptr; }
+Canvas::~Canvas() {
+    face_->changed = nullptr;
+}
 
 void Canvas::Backdrop(const Ref<Picture>& p) {
     backdrop_ = p;

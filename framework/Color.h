@@ -32,6 +32,8 @@ constexpr Color RGB(int r, int g, int b) {
 }
 
 // From 0xRRGGBB, the form of the window layouts' colour constants.
-constexpr Color ColorFromValue(uint32_t v) { return Color((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+constexpr Color ColorFromValue(uint32_t v) {
+    return Color((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
 
 }  // namespace fw

@@ -14,7 +14,9 @@ Ref<fw::Window> Control::Window() const {
     return Ref<fw::Window>(weak.lock());
 }
 
-void Control::AttachToWindow(fw::Window* window) { window_ = window; }
+void Control::AttachToWindow(fw::Window* window) {
+    window_ = window;
+}
 
 int32_t Control::MouseX() const {
     QPoint g = GlobalMousePosition();

@@ -20,8 +20,10 @@ public:
 
     R Raise(Args... args) const {
         if (!handler_) {
-            if constexpr (std::is_void_v<R>) return;
-            else return R{};
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return R{};
         }
         // A copy keeps the handler alive even if it re-attaches itself while running.
         Handler h = handler_;

@@ -11,7 +11,9 @@ std::vector<const FileType*>& registry() {
 }
 }  // namespace
 
-FileType::~FileType() { Withdraw(); }
+FileType::~FileType() {
+    Withdraw();
+}
 
 void FileType::Withdraw() {
     if (!registered_) return;

@@ -6,7 +6,9 @@
 
 namespace fw {
 namespace {
-QColor ToQt(Color c) { return QColor(c.Red(), c.Green(), c.Blue()); }
+QColor ToQt(Color c) {
+    return QColor(c.Red(), c.Green(), c.Blue());
+}
 
 void DrawStretched(Surface& target, const QImage& pixels, const QRect& dest, const QRect& src) {
     // Qt's own scaling drifts by a pixel on long spans; sample each destination pixel's centre exactly,
@@ -35,8 +37,12 @@ void DrawStretched(Surface& target, const QImage& pixels, const QRect& dest, con
 
 Graphics::Graphics(std::shared_ptr<Surface> surface) : surface_(std::move(surface)) {}
 
-int32_t Graphics::Width() const { return surface_->Width(); }
-int32_t Graphics::Height() const { return surface_->Height(); }
+int32_t Graphics::Width() const {
+    return surface_->Width();
+}
+int32_t Graphics::Height() const {
+    return surface_->Height();
+}
 
 void Graphics::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
@@ -59,7 +65,8 @@ void Graphics::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void Graphics::DrawPicture(const Ref<Picture>& picture, int32_t x, int32_t y) {
     if (!picture) return;
-    DrawPicture(picture, x, y, picture->Width(), picture->Height(), 0, 0, picture->Width(), picture->Height());
+    DrawPicture(picture, x, y, picture->Width(), picture->Height(), 0, 0, picture->Width(),
+                picture->Height());
 }
 
 void Graphics::DrawPicture(const Ref<Picture>& picture, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -88,7 +95,8 @@ Color Graphics::Pixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return Color(0, 0, 0);
     QColor c = img.pixelColor(x, y);
     if (c.alpha() == 0) return Color(255, 255, 255);
-    return Color(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+    return Color(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                 static_cast<uint8_t>(c.blue()));
 }
 
 void Graphics::Pixel(int32_t x, int32_t y, Color c) {

@@ -11,14 +11,18 @@
 namespace fw {
 
 MenuItem::View::~View() {
-    if (menu) delete menu.data();
-    else if (action) delete action.data();
+    if (menu)
+        delete menu.data();
+    else if (action)
+        delete action.data();
 }
 
 MenuItem::MenuItem() = default;
 MenuItem::~MenuItem() = default;
 
-void MenuItem::ItsView(std::unique_ptr<View> v) { view_ = std::move(v); }
+void MenuItem::ItsView(std::unique_ptr<View> v) {
+    view_ = std::move(v);
+}
 
 void MenuItem::Text(const std::string& t) {
     text_ = t;

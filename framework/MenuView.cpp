@@ -38,7 +38,8 @@ protected:
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, e);
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::ControlModifier)
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
+            Qt::ControlModifier)
             return false;
         int key = k->key();
         bool plain = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
@@ -109,9 +110,12 @@ void MenuView::Sync(MenuItem& item) {
     v->action->setEnabled(item.Enabled() && !item.IsSeparator());
     v->action->setCheckable(item.Checked());
     v->action->setChecked(item.Checked());
-    if (item.IsQuitItem()) v->action->setMenuRole(QAction::QuitRole);
-    else if (item.IsAboutItem()) v->action->setMenuRole(QAction::AboutRole);
-    else v->action->setMenuRole(QAction::NoRole);
+    if (item.IsQuitItem())
+        v->action->setMenuRole(QAction::QuitRole);
+    else if (item.IsAboutItem())
+        v->action->setMenuRole(QAction::AboutRole);
+    else
+        v->action->setMenuRole(QAction::NoRole);
 }
 
 void MenuView::EnablingPass(MenuItem& root) {

@@ -26,9 +26,17 @@ Ref<MouseCursor> MouseCursor::Open(const std::string& path) {
     return New<MouseCursor>(std::move(impl));
 }
 
-int32_t MouseCursor::HotSpotX() const { return impl_->hotX; }
-int32_t MouseCursor::HotSpotY() const { return impl_->hotY; }
-int32_t MouseCursor::Width() const { return impl_->width; }
-int32_t MouseCursor::Height() const { return impl_->height; }
+int32_t MouseCursor::HotSpotX() const {
+    return impl_->hotX;
+}
+int32_t MouseCursor::HotSpotY() const {
+    return impl_->hotY;
+}
+int32_t MouseCursor::Width() const {
+    return impl_->width;
+}
+int32_t MouseCursor::Height() const {
+    return impl_->height;
+}
 
 }  // namespace fw

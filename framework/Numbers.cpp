@@ -23,9 +23,15 @@ Sources& sources() {
 
 }  // namespace
 
-double Floor(double v) { return std::floor(v); }
-double Abs(double v) { return std::fabs(v); }
-double Max(double a, double b) { return a > b ? a : b; }
+double Floor(double v) {
+    return std::floor(v);
+}
+double Abs(double v) {
+    return std::fabs(v);
+}
+double Max(double a, double b) {
+    return a > b ? a : b;
+}
 
 double Rnd() {
     auto& s = sources();

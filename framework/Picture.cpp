@@ -30,9 +30,15 @@ Ref<Picture> Picture::Open(const std::string& path) {
     return Ref<Picture>(pic);
 }
 
-int32_t Picture::Width() const { return surface_->Width(); }
-int32_t Picture::Height() const { return surface_->Height(); }
-int32_t Picture::Depth() const { return surface_->Depth(); }
+int32_t Picture::Width() const {
+    return surface_->Width();
+}
+int32_t Picture::Height() const {
+    return surface_->Height();
+}
+int32_t Picture::Depth() const {
+    return surface_->Depth();
+}
 
 Ref<fw::Graphics> Picture::Graphics() {
     if (!graphics_) graphics_ = New<fw::Graphics>(surface_);

@@ -1,6 +1,7 @@
 // The Qt application, the event loop and the report of exceptions that escape a handler.
 #include "framework/Platform.h"
 
+#include <cxxabi.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -57,11 +57,17 @@ void Platform::Shutdown() {
     app().reset();
 }
 
-bool Platform::IsInitialised() { return QCoreApplication::instance() != nullptr; }
+bool Platform::IsInitialised() {
+    return QCoreApplication::instance() != nullptr;
+}
 
-int Platform::RunEventLoop() { return QApplication::exec(); }
+int Platform::RunEventLoop() {
+    return QApplication::exec();
+}
 
-void Platform::Quit(int status) { QCoreApplication::exit(status); }
+void Platform::Quit(int status) {
+    QCoreApplication::exit(status);
+}
 
 void Platform::ProcessEvents(int milliseconds) {
     QCoreApplication::sendPostedEvents();
@@ -103,12 +109,15 @@ void Platform::Guard(const std::function<void()>& f) {
 
 std::string Platform::ResourcesPath() {
     if (!resourcesOverride().empty()) return resourcesOverride();
-    QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    QString exeDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     QString beside = exeDir + "/resources";
     if (QFileInfo(beside).isDir()) return beside.toStdString();
     return QDir::cleanPath(exeDir + "/../share/hisomori/resources").toStdString();
 }
 
-void Platform::SetResourcesPath(const std::string& path) { resourcesOverride() = path; }
+void Platform::SetResourcesPath(const std::string& path) {
+    resourcesOverride() = path;
+}
 
 }  // namespace fw

@@ -18,12 +18,26 @@ RectControl::~RectControl() {
     }
 }
 
-int32_t RectControl::Left() const { return left_; }
-int32_t RectControl::Top() const { return top_; }
-int32_t RectControl::Width() const { return width_; }
-int32_t RectControl::Height() const { return height_; }
-void RectControl::Left(int32_t v) { left_ = v; ApplyGeometry(); }
-void RectControl::Top(int32_t v) { top_ = v; ApplyGeometry(); }
+int32_t RectControl::Left() const {
+    return left_;
+}
+int32_t RectControl::Top() const {
+    return top_;
+}
+int32_t RectControl::Width() const {
+    return width_;
+}
+int32_t RectControl::Height() const {
+    return height_;
+}
+void RectControl::Left(int32_t v) {
+    left_ = v;
+    ApplyGeometry();
+}
+void RectControl::Top(int32_t v) {
+    top_ = v;
+    ApplyGeometry();
+}
 void RectControl::Width(int32_t v) {
     width_ = v;
     ApplyGeometry();
@@ -35,7 +49,9 @@ void RectControl::Height(int32_t v) {
     SizeChanged();
 }
 
-bool RectControl::Visible() const { return visible_; }
+bool RectControl::Visible() const {
+    return visible_;
+}
 void RectControl::Visible(bool v) {
     visible_ = v;
     ApplyVisibility();
@@ -64,7 +80,9 @@ void RectControl::UpdatePage() {
     pageShown_ = shown;
     ApplyVisibility();
 }
-bool RectControl::Enabled() const { return enabled_; }
+bool RectControl::Enabled() const {
+    return enabled_;
+}
 void RectControl::Enabled(bool v) {
     enabled_ = v;
     if (widget_) widget_->setEnabled(v);

@@ -17,8 +17,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(std::shared_ptr<T> p) : p_(std::move(p)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : p_(other.Shared()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : p_(other.Shared()) {}
 
     T* operator->() const { return &Get(); }
     T& operator*() const { return Get(); }
@@ -33,7 +32,9 @@ public:
     void Reset() { p_.reset(); }
 
     template <class U>
-    bool operator==(const Ref<U>& o) const { return p_.get() == o.Raw(); }
+    bool operator==(const Ref<U>& o) const {
+        return p_.get() == o.Raw();
+    }
     bool operator==(std::nullptr_t) const { return !p_; }
 
 private:

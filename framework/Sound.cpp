@@ -1,8 +1,8 @@
 // Sound effects on Qt Multimedia, with a log of what played for the tests.
 #include "framework/Sound.h"
 
-#include <QFile>
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
@@ -39,7 +39,8 @@ uint16_t le16(const char* p) {
 
 // A RIFF/WAVE file with a PCM format chunk and a data chunk: what QSoundEffect plays.
 bool IsPcmWave(const QByteArray& b) {
-    if (b.size() < 12 || std::memcmp(b.constData(), "RIFF", 4) != 0 || std::memcmp(b.constData() + 8, "WAVE", 4) != 0)
+    if (b.size() < 12 || std::memcmp(b.constData(), "RIFF", 4) != 0 ||
+        std::memcmp(b.constData() + 8, "WAVE", 4) != 0)
         return false;
     bool fmt = false, data = false;
     qsizetype pos = 12;
@@ -75,9 +76,13 @@ Ref<Sound> Sound::Open(const std::string& path) {
     return New<Sound>(std::move(impl));
 }
 
-void Sound::Volume(int32_t v) { volume_ = std::clamp(v, 0, 100); }
+void Sound::Volume(int32_t v) {
+    volume_ = std::clamp(v, 0, 100);
+}
 
-std::string Sound::Name() const { return impl_->name; }
+std::string Sound::Name() const {
+    return impl_->name;
+}
 
 void Sound::Play() {
     {

@@ -13,7 +13,9 @@ Surface::Surface(int width, int height, int depth)
 Surface::Surface(QImage image, int depth)
     : image_(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)), depth_(depth) {}
 
-Surface::~Surface() { Finish(); }
+Surface::~Surface() {
+    Finish();
+}
 
 QPainter& Surface::Painter() {
     if (!painter_) {

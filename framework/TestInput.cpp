@@ -27,7 +27,9 @@ QPoint ToWindow(Window& w, int32_t x, int32_t y) {
     return w.Widget()->Content()->mapTo(w.Widget(), QPoint(x, y));
 }
 
-void Settle() { Platform::ProcessEvents(); }
+void Settle() {
+    Platform::ProcessEvents();
+}
 
 }  // namespace
 
@@ -59,8 +61,10 @@ void TestInput::KeyPress(Window& w, const std::string& key, bool control) {
     Qt::Key code = Qt::Key_unknown;
     if (text.size() == 1) {
         QChar c = text.at(0).toUpper();
-        if (c.isLetterOrNumber() && c.unicode() < 128) code = static_cast<Qt::Key>(c.unicode());
-        else if (c == ' ') code = Qt::Key_Space;
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            code = static_cast<Qt::Key>(c.unicode());
+        else if (c == ' ')
+            code = Qt::Key_Space;
     }
     Qt::KeyboardModifiers mods = control ? Qt::ControlModifier : Qt::NoModifier;
     QTest::sendKeyEvent(QTest::Press, h, code, control ? QString() : text, mods);

@@ -11,11 +11,15 @@
 namespace fw {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
-int32_t LenB(const std::string& s) { return static_cast<int32_t>(s.size()); }
+int32_t LenB(const std::string& s) {
+    return static_cast<int32_t>(s.size());
+}
 
 std::string LeftB(const std::string& s, int32_t count) {
     if (count <= 0) return {};
@@ -66,10 +70,16 @@ double Val(const std::string& s) {
     size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     bool digits = false;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; digits = true; }
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        ++i;
+        digits = true;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; digits = true; }
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            digits = true;
+        }
     }
     if (!digits) return 0.0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -83,7 +93,9 @@ double Val(const std::string& s) {
     return std::strtod(s.substr(start, i - start).c_str(), nullptr);
 }
 
-std::string Str(int64_t value) { return std::to_string(value); }
+std::string Str(int64_t value) {
+    return std::to_string(value);
+}
 
 std::string Str(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
@@ -100,7 +112,8 @@ std::string Format(double value, const std::string& pattern) {
     bool negative = value < 0;
     auto whole = static_cast<long long>(std::llround(std::fabs(value)));
     std::string digits = std::to_string(whole);
-    if (static_cast<int>(digits.size()) < zeros) digits.insert(0, static_cast<size_t>(zeros) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < zeros)
+        digits.insert(0, static_cast<size_t>(zeros) - digits.size(), '0');
     return negative && whole != 0 ? "-" + digits : digits;
 }
 

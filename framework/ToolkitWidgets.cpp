@@ -1,9 +1,9 @@
 // The Qt widgets behind windows and controls: they forward paints, mouse, keys and closing.
 #include "framework/ToolkitWidgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,14 +23,18 @@ QPoint& lastMouse() {
     return p;
 }
 bool platformHasCursor() {
-    static const bool has = QGuiApplication::platformName() != "offscreen" &&
-                            QGuiApplication::platformName() != "minimal";
+    static const bool has =
+        QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal";
     return has;
 }
 }  // namespace
 
-QPoint GlobalMousePosition() { return platformHasCursor() ? QCursor::pos() : lastMouse(); }
-void NoteMousePosition(const QPoint& global) { lastMouse() = global; }
+QPoint GlobalMousePosition() {
+    return platformHasCursor() ? QCursor::pos() : lastMouse();
+}
+void NoteMousePosition(const QPoint& global) {
+    lastMouse() = global;
+}
 
 ControlWidget::ControlWidget(RectControl* owner) : owner_(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -43,7 +47,9 @@ ControlWidget::~ControlWidget() {
     if (owner_) owner_->WidgetDestroyed();
 }
 
-Canvas* ControlWidget::AsCanvas() const { return dynamic_cast<Canvas*>(owner_); }
+Canvas* ControlWidget::AsCanvas() const {
+    return dynamic_cast<Canvas*>(owner_);
+}
 
 void ControlWidget::paintEvent(QPaintEvent*) {
     Canvas* canvas = AsCanvas();
@@ -156,7 +162,9 @@ WindowWidget::WindowWidget(Window* owner) : owner_(owner), content_(new ContentW
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-WindowWidget::~WindowWidget() { Disown(); }
+WindowWidget::~WindowWidget() {
+    Disown();
+}
 
 void WindowWidget::Disown() {
     owner_ = nullptr;

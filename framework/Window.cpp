@@ -29,7 +29,9 @@ OpenQueue& openQueue() {
 
 }  // namespace
 
-Window::Window() : widget_(std::make_unique<WindowWidget>(this)) { ApplyFlags(); }
+Window::Window() : widget_(std::make_unique<WindowWidget>(this)) {
+    ApplyFlags();
+}
 
 Window::~Window() {
     widget_->Disown();
@@ -158,7 +160,8 @@ void Window::HasBackColor(bool b) {
 void Window::BackColor(Color c) {
     backColor_ = c;
     QPalette pal = widget_->Content()->palette();
-    QColor qc = hasBackColor_ ? QColor(c.Red(), c.Green(), c.Blue()) : widget_->palette().color(QPalette::Window);
+    QColor qc =
+        hasBackColor_ ? QColor(c.Red(), c.Green(), c.Blue()) : widget_->palette().color(QPalette::Window);
     pal.setColor(QPalette::Window, qc);
     widget_->Content()->setPalette(pal);
 }
@@ -233,7 +236,11 @@ bool Window::SaveScreenshot(const std::string& path) const {
     return widget_->grab().save(QString::fromStdString(path), "PNG");
 }
 
-int32_t WindowCount() { return WindowList::Count(); }
-Ref<Window> WindowAt(int32_t index) { return WindowList::At(index); }
+int32_t WindowCount() {
+    return WindowList::Count();
+}
+Ref<Window> WindowAt(int32_t index) {
+    return WindowList::At(index);
+}
 
 }  // namespace fw

@@ -52,26 +52,50 @@ public:
     void Width(int32_t w);
     int32_t Height() const { return height_; }
     void Height(int32_t h);
-    void MinWidth(int32_t w) { minWidth_ = w; ApplyGeometry(); }
-    void MinHeight(int32_t h) { minHeight_ = h; ApplyGeometry(); }
-    void MaxWidth(int32_t w) { maxWidth_ = w; ApplyGeometry(); }
-    void MaxHeight(int32_t h) { maxHeight_ = h; ApplyGeometry(); }
+    void MinWidth(int32_t w) {
+        minWidth_ = w;
+        ApplyGeometry();
+    }
+    void MinHeight(int32_t h) {
+        minHeight_ = h;
+        ApplyGeometry();
+    }
+    void MaxWidth(int32_t w) {
+        maxWidth_ = w;
+        ApplyGeometry();
+    }
+    void MaxHeight(int32_t h) {
+        maxHeight_ = h;
+        ApplyGeometry();
+    }
     int32_t MinWidth() const { return minWidth_; }
     int32_t MinHeight() const { return minHeight_; }
     int32_t MaxWidth() const { return maxWidth_; }
     int32_t MaxHeight() const { return maxHeight_; }
     bool Resizeable() const { return resizeable_; }
-    void Resizeable(bool r) { resizeable_ = r; ApplyGeometry(); }
+    void Resizeable(bool r) {
+        resizeable_ = r;
+        ApplyGeometry();
+    }
     bool HasBackColor() const { return hasBackColor_; }
     void HasBackColor(bool b);
     Color BackColor() const { return backColor_; }
     void BackColor(Color c);
     bool CloseButton() const { return closeButton_; }
-    void CloseButton(bool b) { closeButton_ = b; ApplyFlags(); }
+    void CloseButton(bool b) {
+        closeButton_ = b;
+        ApplyFlags();
+    }
     bool MinimizeButton() const { return minimizeButton_; }
-    void MinimizeButton(bool b) { minimizeButton_ = b; ApplyFlags(); }
+    void MinimizeButton(bool b) {
+        minimizeButton_ = b;
+        ApplyFlags();
+    }
     bool MaximizeButton() const { return maximizeButton_; }
-    void MaximizeButton(bool b) { maximizeButton_ = b; ApplyFlags(); }
+    void MaximizeButton(bool b) {
+        maximizeButton_ = b;
+        ApplyFlags();
+    }
     bool Visible() const { return visible_; }
     void Visible(bool v) { visible_ = v; }
 

@@ -40,7 +40,9 @@ void WindowList::MoveToFront(Window* w) {
     v.insert(v.begin(), keep);
 }
 
-int32_t WindowList::Count() { return static_cast<int32_t>(state().windows.size()); }
+int32_t WindowList::Count() {
+    return static_cast<int32_t>(state().windows.size());
+}
 
 Ref<Window> WindowList::At(int32_t index) {
     auto& v = state().windows;
@@ -48,10 +50,16 @@ Ref<Window> WindowList::At(int32_t index) {
     return v[static_cast<size_t>(index)];
 }
 
-Ref<Window> WindowList::Front() { return At(0); }
+Ref<Window> WindowList::Front() {
+    return At(0);
+}
 
-void WindowList::OnRemoved(std::function<void()> hook) { state().removed = std::move(hook); }
+void WindowList::OnRemoved(std::function<void()> hook) {
+    state().removed = std::move(hook);
+}
 
-void WindowList::Clear() { state().windows.clear(); }
+void WindowList::Clear() {
+    state().windows.clear();
+}
 
 }  // namespace fw

@@ -1,8 +1,8 @@
 // Reliability: a process saving settings is killed at random moments; the file must hold an old or new whole.
 #include <gtest/gtest.h>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <climits>

@@ -79,8 +79,8 @@ TEST(Application, QuitAsksEveryWindowAndRaisesCloseOnce) {
     });
     EXPECT_EQ(app->Run(), 0);
     std::vector<std::string> tail(g_log.end() - 5, g_log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"two cancel-close quitting", "one cancel-close quitting", "two close",
-                                              "one close", "app close"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"two cancel-close quitting", "one cancel-close quitting",
+                                              "two close", "one close", "app close"}));
     Application::Unregister();
 }
 

@@ -16,8 +16,8 @@ using namespace fw;
 
 namespace {
 
-Ref<MenuItem> Item(const std::string& name, const std::string& text, const std::string& shortcut, bool autoEnable,
-                   int32_t index = -1) {
+Ref<MenuItem> Item(const std::string& name, const std::string& text, const std::string& shortcut,
+                   bool autoEnable, int32_t index = -1) {
     auto item = New<MenuItem>();
     item->Name(name);
     item->AutoEnable(autoEnable);
