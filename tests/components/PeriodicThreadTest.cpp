@@ -11,18 +11,9 @@
 #include "components/PeriodicThread.h"
 #include "components/PeriodicTimer.h"
 #include "framework/Numbers.h"
+#include "tests/support/Eventually.h"
 
 namespace {
-
-template <class F>
-bool Eventually(F condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class ProbeTimer : public PeriodicTimer {
 public:

@@ -8,21 +8,9 @@
 
 #include "framework/Ref.h"
 #include "framework/Thread.h"
+#include "tests/support/Eventually.h"
 
-namespace {
-
-// Waits for a condition that another thread makes true; gives up after five seconds.
-template <class F>
-bool Eventually(F condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Thread, RunRaisesTheBodyOnAnotherThread) {
     auto thread = fw::New<fw::Thread>();
