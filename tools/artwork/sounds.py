@@ -1,4 +1,4 @@
-"""The game's sound effects: leaf rustles, the opened leaf, the find, the time-out, the volume sample, silence."""
+"""The game's sounds: leaf rustles, the opened leaf, the find, the time-out, the volume sample, silence."""
 import math
 
 from .common import TAU, Noise, envelope, wav
