@@ -19,15 +19,13 @@ void Control::AttachToWindow(fw::Window* window) {
 }
 
 int32_t Control::MouseX() const {
-    QPoint g = GlobalMousePosition();
-    if (window_ && window_->Widget()) return window_->Widget()->Content()->mapFromGlobal(g).x();
-    return g.x();
+    if (window_ && window_->Widget()) return MousePositionIn(window_->Widget()->Content()).x();
+    return GlobalMousePosition().x();
 }
 
 int32_t Control::MouseY() const {
-    QPoint g = GlobalMousePosition();
-    if (window_ && window_->Widget()) return window_->Widget()->Content()->mapFromGlobal(g).y();
-    return g.y();
+    if (window_ && window_->Widget()) return MousePositionIn(window_->Widget()->Content()).y();
+    return GlobalMousePosition().y();
 }
 
 }  // namespace fw

@@ -20,7 +20,10 @@ namespace {
 QWindow* HandleOf(Window& w) {
     WindowWidget* widget = w.Widget();
     if (!widget->isVisible()) widget->show();
-    return widget->windowHandle();
+    // Input reaches only an exposed window; under load the expose may still be on its way.
+    QWindow* handle = widget->windowHandle();
+    if (handle && !handle->isExposed()) (void)QTest::qWaitForWindowExposed(handle, 2000);
+    return handle;
 }
 
 QPoint ToWindow(Window& w, int32_t x, int32_t y) {

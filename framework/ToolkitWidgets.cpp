@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include "framework/Canvas.h"
@@ -18,9 +19,14 @@
 
 namespace fw {
 namespace {
-QPoint& lastMouse() {
-    static QPoint p;
-    return p;
+struct LastMouse {
+    QPoint global;
+    QPointer<QWidget> window;  // the top-level that received it
+    QPoint inWindow;           // relative to that top-level, free of its position on the screen
+};
+LastMouse& lastMouse() {
+    static LastMouse m;
+    return m;
 }
 bool platformHasCursor() {
     static const bool has =
@@ -30,10 +36,23 @@ bool platformHasCursor() {
 }  // namespace
 
 QPoint GlobalMousePosition() {
-    return platformHasCursor() ? QCursor::pos() : lastMouse();
+    return platformHasCursor() ? QCursor::pos() : lastMouse().global;
 }
-void NoteMousePosition(const QPoint& global) {
-    lastMouse() = global;
+
+void NoteMousePosition(const QWidget* receiver, const QPointF& local) {
+    LastMouse& m = lastMouse();
+    QPoint p = local.toPoint();
+    m.global = receiver->mapToGlobal(p);
+    m.window = receiver->window();
+    m.inWindow = receiver->mapTo(receiver->window(), p);
+}
+
+QPoint MousePositionIn(const QWidget* content) {
+    const LastMouse& m = lastMouse();
+    // Where the platform has no cursor, a window that moved since the last event must not shift the point.
+    if (!platformHasCursor() && m.window && m.window == content->window())
+        return content->mapFrom(content->window(), m.inWindow);
+    return content->mapFromGlobal(GlobalMousePosition());
 }
 
 ControlWidget::ControlWidget(RectControl* owner) : owner_(owner) {
@@ -71,7 +90,7 @@ void ControlWidget::ScheduleFlush() {
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
-    NoteMousePosition(e->globalPosition().toPoint());
+    NoteMousePosition(this, e->position());
     Canvas* canvas = AsCanvas();
     if (!canvas) {
         // Only canvases take presses; on other controls a press reaches the window as one on its background.
@@ -84,7 +103,7 @@ void ControlWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
-    NoteMousePosition(e->globalPosition().toPoint());
+    NoteMousePosition(this, e->position());
     Canvas* canvas = AsCanvas();
     if (!canvas) return;
     QPoint p = e->position().toPoint();
@@ -92,7 +111,7 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
-    NoteMousePosition(e->globalPosition().toPoint());
+    NoteMousePosition(this, e->position());
     Canvas* canvas = AsCanvas();
     if (!canvas) {
         e->ignore();
@@ -104,7 +123,7 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::enterEvent(QEnterEvent* e) {
-    NoteMousePosition(e->globalPosition().toPoint());
+    NoteMousePosition(this, e->position());
     if (Canvas* canvas = AsCanvas()) canvas->DeliverMouseEnter();
 }
 
@@ -138,7 +157,7 @@ QSize ContentWidget::sizeHint() const {
 }
 
 void ContentWidget::mousePressEvent(QMouseEvent* e) {
-    NoteMousePosition(e->globalPosition().toPoint());
+    NoteMousePosition(this, e->position());
     if (!owner_ || e->button() != Qt::LeftButton) return;
     QPoint p = e->position().toPoint();
     Window* w = owner_;

@@ -76,6 +76,8 @@ QFont ToolkitFont(const std::string& name, int32_t size, bool bold);
 
 // The mouse position in global coordinates, from the last mouse event where the platform has no cursor.
 QPoint GlobalMousePosition();
-void NoteMousePosition(const QPoint& global);
+void NoteMousePosition(const QWidget* receiver, const QPointF& local);
+// The mouse position relative to a widget of a window.
+QPoint MousePositionIn(const QWidget* content);
 
 }  // namespace fw
