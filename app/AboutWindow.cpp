@@ -2,18 +2,10 @@
 #include "app/AboutWindow.h"
 
 #include "framework/Color.h"
-#include "framework/FolderItem.h"
+#include "framework/ResourcePicture.h"
 #include "framework/WindowList.h"
 
 namespace {
-
-fw::Ref<fw::Picture> LoadPicture(fw::Ref<fw::Picture>& cache, const std::string& fileName) {
-    if (cache) return cache;
-    fw::Ref<fw::FolderItem> folder = fw::FolderItem::ResourcesFolder();
-    if (!folder) return nullptr;
-    cache = folder->Child(fileName)->OpenAsPicture();
-    return cache;
-}
 
 void ApplyLabelProperties(fw::Label& label, int32_t left, int32_t top, int32_t width, int32_t height,
                           const std::string& text) {
@@ -35,13 +27,13 @@ void ApplyLabelProperties(fw::Label& label, int32_t left, int32_t top, int32_t w
 }  // namespace
 
 fw::Ref<fw::Picture> IconPict() {
-    static fw::Ref<fw::Picture> cache;
-    return LoadPicture(cache, "IconPict.png");
+    static fw::ResourcePicture picture("IconPict.png");
+    return picture.Get();
 }
 
 fw::Ref<fw::Picture> TovrelPict() {
-    static fw::Ref<fw::Picture> cache;
-    return LoadPicture(cache, "TovrelPict.png");
+    static fw::ResourcePicture picture("TovrelPict.png");
+    return picture.Get();
 }
 
 void AboutWindow::Layout() {

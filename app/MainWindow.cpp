@@ -4,7 +4,7 @@
 #include "app/Appl.h"
 #include "app/Menu.h"
 #include "framework/Color.h"
-#include "framework/FolderItem.h"
+#include "framework/ResourcePicture.h"
 #include "framework/Text.h"
 #include "framework/WindowList.h"
 
@@ -22,29 +22,21 @@ void PlaceControl(C& c, int32_t left, int32_t top, int32_t width, int32_t height
     c.Enabled(true);
 }
 
-fw::Ref<fw::Picture> LoadCachedPicture(fw::Ref<fw::Picture>& cache, const char* name) {
-    if (!cache) {
-        fw::Ref<fw::FolderItem> folder = fw::FolderItem::ResourcesFolder();
-        if (folder) cache = folder->Child(name)->OpenAsPicture();
-    }
-    return cache;
-}
-
 }  // namespace
 
 fw::Ref<fw::Picture> StartButtonPictN() {
-    static fw::Ref<fw::Picture> cache;
-    return LoadCachedPicture(cache, "StartButtonPictN.png");
+    static fw::ResourcePicture picture("StartButtonPictN.png");
+    return picture.Get();
 }
 
 fw::Ref<fw::Picture> StartButtonPictR() {
-    static fw::Ref<fw::Picture> cache;
-    return LoadCachedPicture(cache, "StartButtonPictR.png");
+    static fw::ResourcePicture picture("StartButtonPictR.png");
+    return picture.Get();
 }
 
 fw::Ref<fw::Picture> StartButtonPictD() {
-    static fw::Ref<fw::Picture> cache;
-    return LoadCachedPicture(cache, "StartButtonPictD.png");
+    static fw::ResourcePicture picture("StartButtonPictD.png");
+    return picture.Get();
 }
 
 fw::Ref<class MainWindow> MainWindow() {

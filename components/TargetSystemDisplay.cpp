@@ -1,7 +1,7 @@
 // The target-system mark and its picture accessor.
 #include "components/TargetSystemDisplay.h"
 
-#include "framework/FolderItem.h"
+#include "framework/ResourcePicture.h"
 
 void TargetSystemDisplay::Event_Paint(fw::Graphics& g) {
     // The tile at (0, 32); while the picture is missing nothing is drawn.
@@ -13,10 +13,6 @@ std::string TargetSystemDisplay::VersionInfo() const {
 }
 
 fw::Ref<fw::Picture> TargetSystemPict() {
-    static fw::Ref<fw::Picture> cache;
-    if (cache) return cache;
-    fw::Ref<fw::FolderItem> folder = fw::FolderItem::ResourcesFolder();
-    if (!folder) return nullptr;
-    cache = folder->Child("TargetSystemPict.png")->OpenAsPicture();
-    return cache;
+    static fw::ResourcePicture picture("TargetSystemPict.png");
+    return picture.Get();
 }

@@ -1,17 +1,11 @@
 // The wind-level display and its picture strip.
 #include "game/GameLevelControl.h"
 
-#include "framework/FolderItem.h"
+#include "framework/ResourcePicture.h"
 
 fw::Ref<fw::Picture> LevelPict() {
-    static fw::Ref<fw::Picture> cache;
-    if (!cache) {
-        // A failed load is not cached, so a picture that turns up later is still found.
-        if (auto folder = fw::FolderItem::ResourcesFolder()) {
-            if (auto file = folder->Child("LevelPict.png")) cache = file->OpenAsPicture();
-        }
-    }
-    return cache;
+    static fw::ResourcePicture picture("LevelPict.png");
+    return picture.Get();
 }
 
 void GameLevelControl::PaintOffscreen() {

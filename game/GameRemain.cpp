@@ -1,17 +1,11 @@
 // The remaining-time gauge and its picture.
 #include "game/GameRemain.h"
 
-#include "framework/FolderItem.h"
+#include "framework/ResourcePicture.h"
 
 fw::Ref<fw::Picture> RemainPict() {
-    static fw::Ref<fw::Picture> cache;
-    if (!cache) {
-        // A failed load is not cached, so a picture that turns up later is still found.
-        if (auto folder = fw::FolderItem::ResourcesFolder()) {
-            if (auto file = folder->Child("RemainPict.png")) cache = file->OpenAsPicture();
-        }
-    }
-    return cache;
+    static fw::ResourcePicture picture("RemainPict.png");
+    return picture.Get();
 }
 
 void GameRemain::PaintOffscreen() {

@@ -7,6 +7,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/ResourceFork.h"
+#include "framework/ResourcePicture.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ SoundCache move3{"Move3Snd.wav"};
 SoundCache move4{"Move4Snd.wav"};
 
 fw::Ref<fw::MouseCursor> pointCursor;
-fw::Ref<fw::Picture> panelPict;
-fw::Ref<fw::Picture> targetPict;
 
 fw::Ref<fw::Sound> Load(SoundCache& cache) {
     if (!cache.tried) {
@@ -41,17 +40,6 @@ fw::Ref<fw::Sound> Load(SoundCache& cache) {
         }
     }
     return cache.sound;
-}
-
-fw::Ref<fw::Picture> Load(fw::Ref<fw::Picture>& cache, const char* name) {
-    if (!cache) {
-        fw::Ref<fw::FolderItem> folder = fw::FolderItem::ResourcesFolder();
-        if (folder) {
-            fw::Ref<fw::FolderItem> file = folder->Child(name);
-            if (file) cache = file->OpenAsPicture();
-        }
-    }
-    return cache;
 }
 
 // The one place that reaches the application's resource file for cursors.
@@ -99,10 +87,12 @@ fw::Ref<fw::MouseCursor> PointCursor() {
 }
 
 fw::Ref<fw::Picture> PanelPict() {
-    return Load(panelPict, "PanelPict.png");
+    static fw::ResourcePicture picture("PanelPict.png");
+    return picture.Get();
 }
 fw::Ref<fw::Picture> TargetPict() {
-    return Load(targetPict, "TargetPict.png");
+    static fw::ResourcePicture picture("TargetPict.png");
+    return picture.Get();
 }
 
 void ReleaseGameResources() {
