@@ -7,16 +7,17 @@ e2e_start() {
   mkdir -m 0700 "$E2E_WORK/runtime"
   export XDG_CONFIG_HOME="$E2E_WORK/config" HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-  local n
-  for n in $(seq 91 160); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+  # The server picks a free display itself and writes its number once it accepts clients, so runs in
+  # parallel never race for one.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB=$!
-  export DISPLAY=":$n"
   local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+  for i in $(seq 1 200); do
+    if [ -s "$E2E_WORK/display" ] && grep -q '^[0-9]' "$E2E_WORK/display"; then
+      export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+      xdpyinfo >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$E2E_XVFB" 2>/dev/null || break
     sleep 0.05
   done
   echo "Xvfb did not start" >&2
