@@ -4,14 +4,40 @@ from .common import Image
 W, H = 30, 15
 BACKGROUND = (204, 153, 102)  # the main window's colour, shown in the cut corners
 
-# A 3 x 5 pixel font, enough for the label.
+# The label is the button's name in the help text and the Game menu. Each kanji is hand-set on an
+# 11 x 10 grid, the most that fits inside the bevel with the 1-pixel shift of the pushed face.
 GLYPHS = {
-    "S": ["###", "#..", "###", "..#", "###"],
-    "T": ["###", ".#.", ".#.", ".#.", ".#."],
-    "A": [".#.", "#.#", "###", "#.#", "#.#"],
-    "R": ["##.", "#.#", "##.", "#.#", "#.#"],
+    "開": [
+        "####...####",
+        "#..#...#..#",
+        "####...####",
+        "#..#...#..#",
+        "####...####",
+        "#.........#",
+        "#..#####..#",
+        "#...#.#...#",
+        "#.#######.#",
+        "#..#..#...#",
+    ],
+    "始": [
+        ".#.....#...",
+        ".#....#....",
+        "#####.#..#.",
+        ".#..#.#...#",
+        "#...#.#####",
+        "#..#.......",
+        ".##...#####",
+        "..#...#...#",
+        ".#.#..#...#",
+        "#...#.#####",
+    ],
 }
-LABEL = "START"
+LABEL = "開始"
+GAP = 2  # columns between the two kanji
+
+
+def _label_width():
+    return sum(len(GLYPHS[ch][0]) for ch in LABEL) + GAP * (len(LABEL) - 1)
 
 
 def _text(img, x, y, color):
@@ -20,7 +46,7 @@ def _text(img, x, y, color):
             for col, mark in enumerate(line):
                 if mark == "#":
                     img.set(x + col, y + row, color)
-        x += 4
+        x += len(GLYPHS[ch][0]) + GAP
 
 
 def _face(style):
@@ -29,7 +55,7 @@ def _face(style):
     face = {"normal": (246, 226, 170), "pushed": (226, 200, 140), "disabled": (214, 208, 198)}[style]
     light = {"normal": (255, 250, 226), "pushed": (168, 128, 74), "disabled": (236, 232, 226)}[style]
     dark = {"normal": (184, 138, 72), "pushed": (244, 222, 168), "disabled": (184, 176, 166)}[style]
-    ink = {"normal": (120, 44, 16), "pushed": (100, 34, 10), "disabled": (168, 160, 150)}[style]
+    ink = {"normal": (120, 44, 16), "pushed": (100, 34, 10), "disabled": (146, 138, 128)}[style]
 
     # Outline with the corners cut, so the button reads as rounded.
     img.fill_rect(1, 0, W - 2, H, outline)
@@ -44,8 +70,9 @@ def _face(style):
         # A deeper shadow under the top edge sells the pressed-in look.
         img.fill_rect(2, 2, W - 4, 1, (210, 180, 120))
 
+    # Centred on the face; pushed in, the label sinks by a pixel down and to the right.
     shift = 1 if style == "pushed" else 0
-    _text(img, 5 + shift, 5 + shift, ink)
+    _text(img, (W - _label_width()) // 2 + shift, 2 + shift, ink)
     return img
 
 

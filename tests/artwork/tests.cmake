@@ -1,0 +1,6 @@
+# Checks on the shipped artwork that need the generators' own tables.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  add_test(NAME start_button_pictures_show_the_buttons_name
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/start_button_test.py ${CMAKE_SOURCE_DIR})
+endif()
