@@ -32,6 +32,20 @@ public:
     bool Bold() const { return bold_; }
     void Bold(bool b);
 
+    // The platform's fonts run taller and wider than those the layouts were made for: a line that would not
+    // fit the label at TextSize is drawn at the largest smaller pixel size at which it does, so no glyph is
+    // cut.
+    int32_t DrawnTextSize() const;
+    // Where the drawn line lies in the label, by the metrics of the font it is drawn in: the line's ascent
+    // and descent high, its advance wide, overhanging glyphs included.
+    struct Box {
+        int32_t left, top, width, height;
+    };
+    Box DrawnTextBox() const;
+
+protected:
+    void SizeChanged() override;
+
 private:
     void ApplyFont();
     struct Impl;

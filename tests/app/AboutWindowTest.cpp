@@ -9,6 +9,8 @@
 #include "app/Appl.h"
 #include "app/Menu.h"
 #include "framework/FolderItem.h"
+#include "framework/Graphics.h"
+#include "framework/Label.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/TestInput.h"
@@ -94,6 +96,37 @@ TEST(AboutWindow, ControlsStandInTheirOrderWithTheirGeometryAndTexts) {
     EXPECT_EQ(w->AppCopy()->TextColor(), fw::RGB(0, 0, 0));
     EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), IconPict().Raw());
     EXPECT_TRUE(IconPict());
+    w->Close();
+}
+
+TEST(AboutWindow, BothLabelsShowTheirWholeTextInsideTheirRectangles) {
+    auto w = AboutWindow();
+    fw::Platform::ProcessEvents(50);
+    auto shot =
+        (fs::temp_directory_path() / ("hisomori-about-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(w->SaveScreenshot(shot));
+    fw::Ref<fw::Picture> picture = fw::Picture::Open(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(picture);
+    for (const fw::Ref<fw::Label>& label : {w->AppName(), w->AppCopy()}) {
+        SCOPED_TRACE(label->Text());
+        // By the metrics of the font it is drawn in, the line lies inside the label.
+        fw::Label::Box box = label->DrawnTextBox();
+        EXPECT_GE(box.left, 0);
+        EXPECT_LE(box.left + box.width, label->Width());
+        EXPECT_LE(box.top + box.height, label->Height());
+        // And that is where it shows: every dark pixel of the label lies in that box.
+        int dark = 0, outside = 0;
+        for (int32_t y = 0; y < label->Height(); ++y)
+            for (int32_t x = 0; x < label->Width(); ++x)
+                if (picture->Graphics()->Pixel(label->Left() + x, label->Top() + y).Brightness() < 0.5) {
+                    ++dark;
+                    if (x < box.left || x >= box.left + box.width || y < box.top || y >= box.top + box.height)
+                        ++outside;
+                }
+        EXPECT_GT(dark, 20);
+        EXPECT_EQ(outside, 0);
+    }
     w->Close();
 }
 
