@@ -180,6 +180,59 @@ TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpWindowAndQuitsOnce) {
     EXPECT_EQ(ScratchHome::Read(shell::PrefsPath(home)), "0061");
 }
 
+namespace {
+
+struct UnreadableSettings {
+    const char* name;
+    // Makes the preferences folder impossible to have; false when this user cannot be kept out.
+    std::function<bool(const ScratchHome&)> spoil;
+};
+
+void PrintTo(const UnreadableSettings& u, std::ostream* os) {
+    *os << u.name;
+}
+
+class AfterUnreadableSettings : public ShellTest, public ::testing::WithParamInterface<UnreadableSettings> {};
+
+}  // namespace
+
+TEST_P(AfterUnreadableSettings, TheGamePlaysAndClosingTheMainWindowStillQuits) {
+    if (!GetParam().spoil(home)) GTEST_SKIP() << "this user can write everywhere";
+    StartUp(true);
+    int status = Run([&] {
+        ASSERT_NO_FATAL_FAILURE(Ticks(10));
+        auto main = Main();
+        ASSERT_TRUE(main->TheGameField()->IsGameReady());
+        main->TheGameField()->GameStart();
+        ASSERT_NO_FATAL_FAILURE(Ticks(5));
+        EXPECT_FALSE(main->TheGameField()->IsGameReady());
+        EXPECT_TRUE(main->RequestCloseFromToolkit());
+        EXPECT_EQ(fw::WindowCount(), 0);
+        EXPECT_TRUE(App()->Quitting()) << "the last window closed and the application runs on";
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Count("App.Close"), 1);
+    EXPECT_TRUE(App()->AutoBusyCursor());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, AfterUnreadableSettings,
+                         ::testing::Values(UnreadableSettings{"ConfigIsAPlainFile",
+                                                              [](const ScratchHome& h) {
+                                                                  const std::string file =
+                                                                      h.Root() + "/plain";
+                                                                  ScratchHome::Write(file, "");
+                                                                  ::setenv("XDG_CONFIG_HOME", file.c_str(),
+                                                                           1);
+                                                                  return true;
+                                                              }},
+                                           UnreadableSettings{"HomeNotWritable",
+                                                              [](const ScratchHome& h) {
+                                                                  ::unsetenv("XDG_CONFIG_HOME");
+                                                                  ::chmod(h.Home().c_str(), 0500);
+                                                                  return !ScratchHome::RunningAsRoot();
+                                                              }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ShellTest, ClosingTheHelpWindowLeavesTheGameRunning) {
     StartUp();
     Run([&] {
