@@ -3,8 +3,8 @@
 #include "framework/OutsideQuit.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The run from start-up to quit: the order of the open events, the game clock's start and the roads out.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <csignal>
 
 #include <algorithm>
 #include <functional>

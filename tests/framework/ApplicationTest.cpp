@@ -1,6 +1,6 @@
 // The application's event order: Open before any control opens, Close once, AutoQuit, Quit.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
