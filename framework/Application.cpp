@@ -85,9 +85,9 @@ int Application::Run() {
         Quit();
         return quitting_;
     });
-    struct Uninstall {
-        ~Uninstall() { OutsideQuit::Uninstall(); }
-    } uninstall;
+    struct UninstallOnReturn {
+        ~UninstallOnReturn() { OutsideQuit::Uninstall(); }
+    } uninstallOnReturn;
     Platform::Guard([this] { Event_Open(); });
     Window::HoldOpens(false);
     if (quitting_) return 0;
