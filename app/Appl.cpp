@@ -18,13 +18,26 @@ private:
     fw::Application& app_;
 };
 
+// Sets AutoQuit however the handler is left: settings that could not be read must not leave a process
+// without windows once the player closes the last one.
+class AutoQuitScope {
+public:
+    explicit AutoQuitScope(fw::Application& app) : app_(app) {}
+    ~AutoQuitScope() { app_.AutoQuit(true); }
+    AutoQuitScope(const AutoQuitScope&) = delete;
+    AutoQuitScope& operator=(const AutoQuitScope&) = delete;
+
+private:
+    fw::Application& app_;
+};
+
 }  // namespace
 
 void Appl::Event_Open() {
     BusyCursorOffScope busyOff(*this);
+    AutoQuitScope autoQuit(*this);
     ItsPrefs = fw::New<ApplPreferences>("ひそもりの設定", "HsoK");
     ItsPrefs->Restore();
-    AutoQuit(true);
 }
 
 void Appl::Event_Close() {

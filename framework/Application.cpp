@@ -2,6 +2,7 @@
 #include "framework/Application.h"
 
 #include "framework/MenuView.h"
+#include "framework/OutsideQuit.h"
 #include "framework/Platform.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
@@ -56,6 +57,8 @@ void Application::WindowRemoved() {
 void Application::Quit() {
     if (quitting_) return;
     quitting_ = true;
+    // A signal while quitting ends the process at once: a quit that hangs can still be ended from outside.
+    OutsideQuit::SignalsEndProcess();
     auto self = shared_from_this();
     for (int32_t i = 0; i < WindowList::Count(); ++i) {
         Ref<Window> w = WindowList::At(i);
@@ -63,6 +66,7 @@ void Application::Quit() {
         Platform::Guard([&] { keep = w->Event_CancelClose(true); });
         if (keep) {
             quitting_ = false;
+            OutsideQuit::SignalsToLoop();
             return;
         }
     }
@@ -76,6 +80,14 @@ void Application::Quit() {
 
 int Application::Run() {
     auto self = shared_from_this();
+    // Signals and the toolkit's own quit take the same road as the Quit item, so Close comes once.
+    OutsideQuit::Install([this] {
+        Quit();
+        return quitting_;
+    });
+    struct UninstallOnReturn {
+        ~UninstallOnReturn() { OutsideQuit::Uninstall(); }
+    } uninstallOnReturn;
     Platform::Guard([this] { Event_Open(); });
     Window::HoldOpens(false);
     if (quitting_) return 0;

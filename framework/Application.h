@@ -49,6 +49,7 @@ public:
     static void Unregister();
 
     // Runs the event loop: delivers Open first, then opens the windows built so far, then runs until Quit.
+    // Meanwhile SIGTERM, SIGINT, SIGHUP and the toolkit's own quit request (the session's end) run Quit.
     int Run();
 
 private:

@@ -131,4 +131,8 @@ void TestInput::ChooseFromNextPopUp(const std::string& text) {
     qApp->installEventFilter(pending);
 }
 
+void TestInput::ToolkitQuit() {
+    QCoreApplication::quit();
+}
+
 }  // namespace fw

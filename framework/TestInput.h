@@ -23,6 +23,8 @@ public:
     // The next pop-up menu that opens gets a click on its enabled item with this text, or is dismissed for ""
     // (or when no enabled item has the text).
     static void ChooseFromNextPopUp(const std::string& text);
+    // The toolkit's own request to quit, the one it makes at the end of the desktop session.
+    static void ToolkitQuit();
 };
 
 }  // namespace fw

@@ -9,7 +9,7 @@ HISOMORI_PACKAGES=(
   cmake g++ make ninja-build pkg-config python3
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev
   fonts-noto-cjk
 )
 

@@ -1,5 +1,6 @@
 // The run from start-up to quit: the order of the open events, the game clock's start and the roads out.
 #include <gtest/gtest.h>
+#include <csignal>
 
 #include <algorithm>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/AboutWindow.h"
 #include "app/HelpWindow.h"
 #include "framework/TestInput.h"
 #include "framework/WindowList.h"
@@ -76,6 +78,12 @@ void PrintTo(const QuitRoad& r, std::ostream* os) {
 
 class QuitRoads : public ShellTest, public ::testing::WithParamInterface<QuitRoad> {};
 
+// A signal reaches the application on its event loop, a moment after it was sent.
+void SignalAndWait(int sig) {
+    ::raise(sig);
+    for (int i = 0; i < 100 && !App()->Quitting(); ++i) fw::Platform::ProcessEvents(10);
+}
+
 }  // namespace
 
 TEST_P(QuitRoads, EndTheLoopWithOneCloseThatSavesTheSettings) {
@@ -99,7 +107,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuitRoad{"CtrlQ", [](class MainWindow& w) { fw::TestInput::KeyPress(w, "q", true); }},
                       QuitRoad{"FileQuit",
                                [](class MainWindow& w) { fw::TestInput::ChooseMenuItem(*w.FileQuit()); }},
-                      QuitRoad{"CloseBox", [](class MainWindow& w) { (void)w.RequestCloseFromToolkit(); }}),
+                      QuitRoad{"CloseBox", [](class MainWindow& w) { (void)w.RequestCloseFromToolkit(); }},
+                      QuitRoad{"ToolkitQuit", [](class MainWindow&) { fw::TestInput::ToolkitQuit(); }},
+                      QuitRoad{"SIGTERM", [](class MainWindow&) { SignalAndWait(SIGTERM); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct ModalQuitRoad {
+    const char* name;
+    std::function<void()> quit;
+};
+
+void PrintTo(const ModalQuitRoad& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class QuitRoadsPastTheAboutWindow : public ShellTest, public ::testing::WithParamInterface<ModalQuitRoad> {};
+
+}  // namespace
+
+TEST_P(QuitRoadsPastTheAboutWindow, QuitFromInsideItsModalRunWithOneClose) {
+    StartUp(true);
+    bool aboutWasModal = false;
+    int status = Run([&] {
+        ASSERT_NO_FATAL_FAILURE(Ticks(3));
+        fw::Platform::Later(50, [&] {
+            auto about = fw::WindowList::FindByClass<class AboutWindow>();
+            aboutWasModal = about && about->IsModal() && about->IsOpen();
+            GetParam().quit();
+        });
+        // Returns only once the About window has closed.
+        fw::TestInput::ChooseMenuItem(*Main()->AppleAbout());
+        EXPECT_TRUE(App()->Quitting());
+    });
+    EXPECT_TRUE(aboutWasModal);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fw::WindowCount(), 0);
+    EXPECT_EQ(Count("App.Close"), 1);
+    EXPECT_EQ(ScratchHome::Read(shell::PrefsPath(home)), "0061");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, QuitRoadsPastTheAboutWindow,
+    ::testing::Values(ModalQuitRoad{"CtrlQ",
+                                    [] {
+                                        fw::TestInput::KeyPress(
+                                            *fw::WindowList::FindByClass<class AboutWindow>(), "q", true);
+                                    }},
+                      ModalQuitRoad{"ToolkitQuit", [] { fw::TestInput::ToolkitQuit(); }},
+                      ModalQuitRoad{"SIGTERM", [] { ::raise(SIGTERM); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpWindowAndQuitsOnce) {
@@ -122,6 +179,59 @@ TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpWindowAndQuitsOnce) {
     EXPECT_EQ(Count("App.Close"), 1);
     EXPECT_EQ(ScratchHome::Read(shell::PrefsPath(home)), "0061");
 }
+
+namespace {
+
+struct UnreadableSettings {
+    const char* name;
+    // Makes the preferences folder impossible to have; false when this user cannot be kept out.
+    std::function<bool(const ScratchHome&)> spoil;
+};
+
+void PrintTo(const UnreadableSettings& u, std::ostream* os) {
+    *os << u.name;
+}
+
+class AfterUnreadableSettings : public ShellTest, public ::testing::WithParamInterface<UnreadableSettings> {};
+
+}  // namespace
+
+TEST_P(AfterUnreadableSettings, TheGamePlaysAndClosingTheMainWindowStillQuits) {
+    if (!GetParam().spoil(home)) GTEST_SKIP() << "this user can write everywhere";
+    StartUp(true);
+    int status = Run([&] {
+        ASSERT_NO_FATAL_FAILURE(Ticks(10));
+        auto main = Main();
+        ASSERT_TRUE(main->TheGameField()->IsGameReady());
+        main->TheGameField()->GameStart();
+        ASSERT_NO_FATAL_FAILURE(Ticks(5));
+        EXPECT_FALSE(main->TheGameField()->IsGameReady());
+        EXPECT_TRUE(main->RequestCloseFromToolkit());
+        EXPECT_EQ(fw::WindowCount(), 0);
+        EXPECT_TRUE(App()->Quitting()) << "the last window closed and the application runs on";
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Count("App.Close"), 1);
+    EXPECT_TRUE(App()->AutoBusyCursor());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, AfterUnreadableSettings,
+                         ::testing::Values(UnreadableSettings{"ConfigIsAPlainFile",
+                                                              [](const ScratchHome& h) {
+                                                                  const std::string file =
+                                                                      h.Root() + "/plain";
+                                                                  ScratchHome::Write(file, "");
+                                                                  ::setenv("XDG_CONFIG_HOME", file.c_str(),
+                                                                           1);
+                                                                  return true;
+                                                              }},
+                                           UnreadableSettings{"HomeNotWritable",
+                                                              [](const ScratchHome& h) {
+                                                                  ::unsetenv("XDG_CONFIG_HOME");
+                                                                  ::chmod(h.Home().c_str(), 0500);
+                                                                  return !ScratchHome::RunningAsRoot();
+                                                              }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, ClosingTheHelpWindowLeavesTheGameRunning) {
     StartUp();

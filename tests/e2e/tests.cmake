@@ -6,4 +6,15 @@ if(TARGET hisomori)
   add_test(NAME e2e_play_a_game_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e.sh $<TARGET_FILE:hisomori> $<TARGET_FILE:prefs_inspect>)
   set_tests_properties(e2e_play_a_game_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+  find_package(X11 REQUIRED)
+  add_executable(close_request ${CMAKE_CURRENT_LIST_DIR}/CloseRequest.cpp)
+  target_compile_options(close_request PRIVATE ${HISOMORI_WARNINGS})
+  target_link_libraries(close_request PRIVATE X11::X11)
+  foreach(case signals second-signal unreadable-settings)
+    add_test(NAME e2e_quit_from_outside_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/quit-from-outside.sh ${case} $<TARGET_FILE:hisomori>
+        $<TARGET_FILE:prefs_inspect> $<TARGET_FILE:close_request>)
+    set_tests_properties(e2e_quit_from_outside_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  endforeach()
 endif()

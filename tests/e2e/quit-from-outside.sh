@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The built game under Xvfb, ended from outside: by a signal, by a second signal into a stuck quit, and by
+# its close box after the settings could not be read.
+#   quit-from-outside.sh CASE BIN INSPECT CLOSE_REQUEST
+#   CASE: signals | second-signal | unreadable-settings
+set -euo pipefail
+CASE="$1"
+BIN="$2"
+INSPECT="$3"
+CLOSE_REQUEST="$4"
+HERE="$(dirname "${BASH_SOURCE[0]}")"
+RESOURCES="$(dirname "$BIN")/resources"
+source "$HERE/xvfb-lib.sh"
+STALLER=""
+cleanup() {
+  [ -n "$STALLER" ] && kill "$STALLER" 2>/dev/null || true
+  e2e_stop
+}
+trap cleanup EXIT
+e2e_start
+
+fail() {
+  echo "e2e $CASE: $*" >&2
+  [ -f "$E2E_WORK/app.log" ] && sed 's/^/  game: /' "$E2E_WORK/app.log" >&2
+  exit 1
+}
+
+# Starts the game with the quit signals as a terminal's foreground job has them (a script's background job
+# would ignore SIGINT); extra arguments are redirections for its output, default a log. Sets W and MENU.
+start_game() {
+  local err="${1:-$E2E_WORK/app.log}"
+  env --default-signal=TERM,INT,HUP "$BIN" >>"$E2E_WORK/app.log" 2>>"$err" &
+  E2E_APP=$!
+  W=$(e2e_wait_window) || fail "the window titled ひそもり did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$W")"
+  MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
+  # The board is ready after ten ticks.
+  sleep 2
+  xdotool windowfocus --sync "$W" 2>/dev/null || true
+}
+
+# Waits up to $1 seconds for the game to end; sets END to its exit status, or to "running".
+wait_end() {
+  local i
+  for i in $(seq 1 $(($1 * 20))); do
+    kill -0 "$E2E_APP" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$E2E_APP" 2>/dev/null; then
+    END=running
+    return 0
+  fi
+  END=0
+  wait "$E2E_APP" || END=$?
+  E2E_APP=""
+}
+
+window_shown() {
+  xdotool search --onlyvisible --name '^ひそもり$' >/dev/null 2>&1
+}
+
+case "$CASE" in
+signals)
+  # Each signal quits as the Quit item does: the wind level chosen with Ctrl+3 is saved, the status is 0.
+  for sig in TERM INT HUP; do
+    # A fresh home each time: a file already holding "0031" would prove nothing.
+    rm -rf "${XDG_CONFIG_HOME:?}" "${HOME:?}"
+    mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+    start_game
+    xdotool key --clearmodifiers ctrl+3
+    sleep 0.3
+    kill -s "$sig" "$E2E_APP"
+    wait_end 5
+    [ "$END" = 0 ] || fail "SIG$sig: exit status $END, expected 0"
+    PREFS="$XDG_CONFIG_HOME/ひそもりの設定"
+    [ -f "$PREFS" ] || fail "SIG$sig: no preferences file written"
+    content=$(cat "$PREFS")
+    [ "$content" = "0031" ] || fail "SIG$sig: preferences file holds '$content', expected '0031'"
+    codes=$("$INSPECT" "$PREFS")
+    [ "$codes" = "PREF HsoK" ] || fail "SIG$sig: type and creator are '$codes', expected 'PREF HsoK'"
+  done
+  echo "e2e: Ctrl+3, then SIGTERM, SIGINT, SIGHUP: each exit 0 with settings 0031 PREF HsoK: ok"
+  ;;
+
+second-signal)
+  # The settings cannot be saved, and the report of that meets an output that nobody reads (a paused
+  # terminal): the quit hangs in its report. A second SIGTERM ends it at once.
+  export XDG_CONFIG_HOME="$E2E_WORK/not-a-folder"
+  : >"$XDG_CONFIG_HOME"
+  mkfifo "$E2E_WORK/stderr"
+  python3 "$HERE/stall_output.py" "$E2E_WORK/stderr" "$E2E_WORK/app.log" "$E2E_WORK/stall" \
+    "$E2E_WORK/stalled" &
+  STALLER=$!
+  start_game "$E2E_WORK/stderr"
+  touch "$E2E_WORK/stall"
+  for i in $(seq 1 100); do
+    [ -f "$E2E_WORK/stalled" ] && break
+    sleep 0.05
+  done
+  [ -f "$E2E_WORK/stalled" ] || fail "the output was not stalled"
+  kill -TERM "$E2E_APP"
+  for i in $(seq 1 100); do
+    window_shown || break
+    kill -0 "$E2E_APP" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$E2E_APP" 2>/dev/null || fail "the first SIGTERM ended the process at once; it should have quit"
+  ! window_shown || fail "the first SIGTERM did not close the window"
+  sleep 1
+  wait_end 0
+  [ "$END" = running ] || fail "the quit did not hang in its report, so it proves nothing"
+  wchan=$(cat "/proc/$E2E_APP/wchan" 2>/dev/null || true)
+  case "$wchan" in "" | 0) ;; *pipe_write*) ;; *) fail "the quit hangs in '$wchan', not in writing its report" ;; esac
+  kill -TERM "$E2E_APP"
+  wait_end 2
+  [ "$END" = 143 ] || fail "after the second SIGTERM: '$END', expected the end by SIGTERM (143)"
+  echo "e2e: SIGTERM closed the window, the quit hung in its report, a second SIGTERM ended it: ok"
+  ;;
+
+unreadable-settings)
+  # A plain file where the preferences folder should be: the failure is reported, the game plays, and its
+  # close box ends the run as usual.
+  export XDG_CONFIG_HOME="$E2E_WORK/not-a-folder"
+  : >"$XDG_CONFIG_HOME"
+  start_game
+  grep -q "Unhandled" "$E2E_WORK/app.log" || fail "the failed read of the settings was not reported"
+  pixel() {  # x y -> "r g b"
+    import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' |
+      sed 's/^ //'
+  }
+  soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 |
+    tr -s ' ' | sed 's/^ //')
+  # The start button; play begins four ticks later. Then a leaf, which opens at the next tick.
+  xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
+  sleep 1
+  opened=0
+  for cell in "2 2" "9 5"; do
+    set -- $cell
+    x=$((14 + 32 * $1 + 3 + 16))
+    y=$((MENU + 14 + 32 * $2 + 3 + 4))
+    xdotool mousemove --window "$W" "$x" "$y" click 1
+    sleep 0.35
+    xdotool mousemove --window "$W" 5 $((MENU + 5))
+    [ "$(pixel "$x" "$y")" = "$soil" ] && opened=$((opened + 1))
+  done
+  [ "$opened" -ge 1 ] || fail "no clicked leaf opened"
+  "$CLOSE_REQUEST" "$W" || fail "the close request could not be sent"
+  wait_end 5
+  [ "$END" = 0 ] || fail "after the close box: '$END', expected exit status 0"
+  echo "e2e: unreadable settings reported, start, $opened leaves opened, close box, exit 0: ok"
+  ;;
+
+*)
+  fail "unknown case"
+  ;;
+esac
