@@ -55,6 +55,11 @@ QPoint MousePositionIn(const QWidget* content) {
     return content->mapFromGlobal(GlobalMousePosition());
 }
 
+Window* WindowOfLastMouse() {
+    auto* widget = dynamic_cast<WindowWidget*>(lastMouse().window.data());
+    return widget ? widget->Owner() : nullptr;
+}
+
 ControlWidget::ControlWidget(RectControl* owner) : owner_(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
