@@ -33,9 +33,10 @@ void PassOver(MenuItem& item) {
     }
 }
 
-// Ctrl and a letter or a digit.
+// Ctrl and a letter or a digit, with no other modifier held.
 bool IsShortcutChord(const QKeyEvent& k) {
-    Qt::KeyboardModifiers held = k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    Qt::KeyboardModifiers held =
+        k.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held != Qt::ControlModifier) return false;
     int key = k.key();
     return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
