@@ -99,11 +99,14 @@ protected:
             return true;
         }
         if (k->isAutoRepeat()) return true;
+        bool chosen = false;
         Platform::Guard([&] {
             MenuView::EnablingPass(*bar, target.Raw());
-            if (item->Enabled()) MenuView::Choose(*item, target.Raw());
+            chosen = item->Enabled();
+            if (chosen) MenuView::Choose(*item, target.Raw());
         });
-        return true;
+        // A key that chooses no item goes on to the window, like any other key.
+        return chosen;
     }
 };
 

@@ -163,19 +163,16 @@ QSize ContentWidget::sizeHint() const {
 
 void ContentWidget::mousePressEvent(QMouseEvent* e) {
     NoteMousePosition(this, e->position());
-    if (!owner_ || e->button() != Qt::LeftButton) return;
+    // Any button: a press is a press on the window, whichever button made it.
+    if (!owner_) return;
     QPoint p = e->position().toPoint();
     Window* w = owner_;
     Platform::Guard([&] { w->Event_MouseDown(p.x(), p.y()); });
 }
 
 void ContentWidget::keyPressEvent(QKeyEvent* e) {
+    // Every key gets here that no menu shortcut took, modifiers or not.
     if (!owner_) return;
-    // Keys that carry a menu modifier belong to the menu shortcuts.
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        e->ignore();
-        return;
-    }
     std::string key = e->text().toStdString();
     Window* w = owner_;
     Platform::Guard([&] { w->Event_KeyDown(key); });
@@ -216,7 +213,7 @@ void WindowWidget::changeEvent(QEvent* e) {
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
     // A key that no widget took reaches the window's KeyDown, as one typed on its background.
-    if (owner_ && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (owner_) {
         std::string key = e->text().toStdString();
         Window* w = owner_;
         Platform::Guard([&] { w->Event_KeyDown(key); });

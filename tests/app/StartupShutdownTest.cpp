@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/AboutWindow.h"
 #include "app/HelpWindow.h"
 #include "framework/TestInput.h"
 #include "framework/WindowList.h"
@@ -99,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuitRoad{"CtrlQ", [](class MainWindow& w) { fw::TestInput::KeyPress(w, "q", true); }},
                       QuitRoad{"FileQuit",
                                [](class MainWindow& w) { fw::TestInput::ChooseMenuItem(*w.FileQuit()); }},
-                      QuitRoad{"CloseBox", [](class MainWindow& w) { (void)w.RequestCloseFromToolkit(); }}),
+                      QuitRoad{"CloseBox", [](class MainWindow& w) { (void)w.RequestCloseFromToolkit(); }},
+                      // The About window closes on any key, but Quit's shortcut still quits.
+                      QuitRoad{"CtrlQInTheAboutWindow",
+                               [](class MainWindow&) {
+                                   fw::Platform::Later(
+                                       30, [] { fw::TestInput::KeyPress(*AboutWindow(), "q", true); });
+                                   EXPECT_TRUE(App()->AppleAbout_Action());
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, ClosingTheMainWindowClosesTheHelpWindowAndQuitsOnce) {

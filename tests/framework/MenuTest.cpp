@@ -172,7 +172,8 @@ TEST_F(Fixture, AShortcutIsCtrlAndTheKeyWithNoOtherModifier) {
         TestInput::KeyPress(*w, "t", row.modifiers);
         TestInput::KeyPress(*w, "2", row.modifiers);
         const std::vector<std::string> chosen{"start", "level 2"};
-        EXPECT_EQ(log, row.chooses ? chosen : std::vector<std::string>()) << row.keys << "+T, " << row.keys << "+2";
+        EXPECT_EQ(log, row.chooses ? chosen : std::vector<std::string>())
+            << row.keys << "+T, " << row.keys << "+2";
     }
     TestInput::KeyPress(*w, "q", TestInput::Modifiers{.control = true, .shift = true});
     EXPECT_FALSE(app->Quitting());
