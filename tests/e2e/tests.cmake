@@ -7,3 +7,8 @@ if(TARGET hisomori)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e.sh $<TARGET_FILE:hisomori> $<TARGET_FILE:prefs_inspect>)
   set_tests_properties(e2e_play_a_game_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+if(TARGET hisomori)
+  add_test(NAME e2e_main_window_menus_with_help_in_front
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/menus-behind-help.sh $<TARGET_FILE:hisomori>)
+  set_tests_properties(e2e_main_window_menus_with_help_in_front PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()
