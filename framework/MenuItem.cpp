@@ -89,6 +89,8 @@ MenuBar* MenuItem::Bar() const {
 
 Ref<MenuItem> MenuItem::PopUp() {
     QMenu* menu = MenuView::MenuFor(*this);
+    // The pop-up belongs to the window that the mouse went down in.
+    MenuView::UseWindow(WindowOfLastMouse());
     QAction* chosen = menu->exec(GlobalMousePosition());
     if (!chosen) return nullptr;
     for (auto& c : children_)

@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QWindow>
+#include <memory>
 
 #include "framework/Application.h"
 #include "framework/MenuBar.h"
 #include "framework/Platform.h"
+#include "framework/ToolkitWidgets.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
 
@@ -29,6 +33,49 @@ void PassOver(MenuItem& item) {
     }
 }
 
+// Ctrl and a letter or a digit, with no other modifier held.
+bool IsShortcutChord(const QKeyEvent& k) {
+    Qt::KeyboardModifiers held =
+        k.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::ControlModifier) return false;
+    int key = k.key();
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+}
+
+Window* OwnerOf(QWidget* top) {
+    auto* widget = dynamic_cast<WindowWidget*>(top);
+    return widget ? widget->Owner() : nullptr;
+}
+
+// The window that a key was sent to; with a menu open (which takes the keys), the window of that menu.
+Ref<Window> KeyTarget(QObject* receiver) {
+    Window* owner = nullptr;
+    if (receiver->isWidgetType()) {
+        owner = OwnerOf(static_cast<QWidget*>(receiver)->window());
+    } else if (receiver->isWindowType()) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == receiver) owner = OwnerOf(top);
+    }
+    if (owner && !owner->IsClosed()) return Ref<Window>(owner->shared_from_this());
+    return QApplication::activePopupWidget() ? MenuView::WindowInUse() : WindowList::Front();
+}
+
+// The window whose menu bar is opening this menu: its bar holds the menu's title as the active one.
+Window* WindowOpening(QMenu* menu) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* widget = dynamic_cast<WindowWidget*>(top);
+        if (!widget || !widget->Owner()) continue;
+        auto* bar = qobject_cast<QMenuBar*>(widget->menuWidget());
+        if (bar && bar->isVisible() && bar->activeAction() == menu->menuAction()) return widget->Owner();
+    }
+    return nullptr;
+}
+
+std::weak_ptr<Window>& windowInUse() {
+    static std::weak_ptr<Window> w;
+    return w;
+}
+
 class ShortcutFilter : public QObject {
 public:
     using QObject::QObject;
@@ -38,26 +85,28 @@ protected:
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, e);
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
-            Qt::ControlModifier)
-            return false;
-        int key = k->key();
-        bool plain = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
-        if (!plain) return false;
-        Ref<MenuBar> bar = MenuView::BarInForce();
+        if (!IsShortcutChord(*k)) return false;
+        // A key press reaches the toolkit's window first and then its widgets: it is taken or let go at the
+        // first, so the enabling pass runs once.
+        if (e->type() == QEvent::KeyPress && !watched->isWindowType()) return false;
+        Ref<Window> target = KeyTarget(watched);
+        Ref<MenuBar> bar = MenuView::BarFor(target.Raw());
         if (!bar) return false;
-        Ref<MenuItem> item = bar->ItemForShortcut(std::string(1, static_cast<char>(key)));
+        Ref<MenuItem> item = bar->ItemForShortcut(std::string(1, static_cast<char>(k->key())));
         if (!item) return false;
         if (e->type() == QEvent::ShortcutOverride) {
             e->accept();
             return true;
         }
         if (k->isAutoRepeat()) return true;
+        bool chosen = false;
         Platform::Guard([&] {
-            MenuView::EnablingPass(*bar);
-            if (item->Enabled()) MenuView::Choose(*item);
+            MenuView::EnablingPass(*bar, target.Raw());
+            chosen = item->Enabled();
+            if (chosen) MenuView::Choose(*item, target.Raw());
         });
-        return true;
+        // A key that chooses no item goes on to the window, like any other key.
+        return chosen;
     }
 };
 
@@ -72,7 +121,8 @@ QAction* MenuView::ActionFor(MenuItem& item) {
         MenuItem* model = &item;
         QObject::connect(view->action, &QAction::triggered, [model] {
             Platform::Guard([model] {
-                if (model->Enabled()) Choose(*model);
+                Ref<Window> window = WindowInUse();
+                if (model->Enabled()) Choose(*model, window.Raw());
             });
         });
         item.ItsView(std::move(view));
@@ -87,11 +137,16 @@ QMenu* MenuView::MenuFor(MenuItem& item) {
         view->menu = new QMenu();
         view->action = view->menu->menuAction();
         MenuItem* model = &item;
-        QObject::connect(view->menu, &QMenu::aboutToShow, [model] {
-            Platform::Guard([model] {
+        QMenu* shown = view->menu;
+        QObject::connect(view->menu, &QMenu::aboutToShow, [model, shown] {
+            Platform::Guard([model, shown] {
+                // A menu of a bar belongs to the bar's window, whichever window the toolkit has in front;
+                // a submenu or a pop-up to the window whose menus are already in use.
+                if (Window* opener = WindowOpening(shown)) UseWindow(opener);
                 MenuItem* top = model;
                 while (top->Parent()) top = top->Parent();
-                EnablingPass(*top);
+                Ref<Window> window = WindowInUse();
+                EnablingPass(*top, window.Raw());
             });
         });
         QMenu* menu = view->menu;
@@ -118,15 +173,15 @@ void MenuView::Sync(MenuItem& item) {
         v->action->setMenuRole(QAction::NoRole);
 }
 
-void MenuView::EnablingPass(MenuItem& root) {
+void MenuView::EnablingPass(MenuItem& root, Window* window) {
     PassOver(root);
-    if (Ref<Window> front = WindowList::Front()) front->Event_EnableMenuItems();
+    if (window) window->Event_EnableMenuItems();
 }
 
-void MenuView::Choose(MenuItem& item) {
+void MenuView::Choose(MenuItem& item, Window* window) {
     if (item.IsSeparator() || !item.Enabled()) return;
-    if (Ref<Window> front = WindowList::Front()) {
-        auto r = front->Handlers().Run(item);
+    if (window) {
+        auto r = window->Handlers().Run(item);
         if (r && *r) return;
     }
     Ref<Application> app = Application::Instance();
@@ -137,11 +192,20 @@ void MenuView::Choose(MenuItem& item) {
     }
 }
 
-Ref<MenuBar> MenuView::BarInForce() {
-    if (Ref<Window> front = WindowList::Front())
-        if (front->MenuBar()) return front->MenuBar();
+Ref<MenuBar> MenuView::BarFor(Window* window) {
+    if (window && window->MenuBar()) return window->MenuBar();
     Ref<Application> app = Application::Instance();
     return app ? app->MenuBar() : nullptr;
+}
+
+void MenuView::UseWindow(Window* window) {
+    windowInUse() = window ? window->weak_from_this() : std::weak_ptr<Window>();
+}
+
+Ref<Window> MenuView::WindowInUse() {
+    std::shared_ptr<Window> window = windowInUse().lock();
+    if (window && !window->IsClosed()) return Ref<Window>(window);
+    return WindowList::Front();
 }
 
 void MenuView::InstallShortcutFilter() {

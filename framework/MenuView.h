@@ -26,12 +26,15 @@ public:
     static void Sync(MenuItem& item);
 
     // Before a menu opens or a shortcut is taken: disable every item whose AutoEnable is false, enable the
-    // others, then let the front window enable what it wants.
-    static void EnablingPass(MenuItem& root);
-    // A choice of an enabled item: the front window's handler, else the application's, else Quit.
-    static void Choose(MenuItem& item);
-    // The bar that is in force for the front window: its own, else the application's.
-    static Ref<MenuBar> BarInForce();
+    // others, then let the window whose bar, pop-up or key it is enable what it wants.
+    static void EnablingPass(MenuItem& root, Window* window);
+    // A choice of an enabled item: that window's handler, else the application's, else Quit.
+    static void Choose(MenuItem& item, Window* window);
+    // The bar in force for a window: its own, else the application's.
+    static Ref<MenuBar> BarFor(Window* window);
+    // The window whose menus are in use: set when one of its bar's menus opens, or by a pop-up.
+    static void UseWindow(Window* window);
+    static Ref<Window> WindowInUse();
     // Lets Ctrl+key reach the menu shortcuts first, once per process.
     static void InstallShortcutFilter();
 };

@@ -3,16 +3,19 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <vector>
 
 #include "framework/MenuItem.h"
 #include "framework/MenuView.h"
 #include "framework/Platform.h"
 #include "framework/ToolkitWidgets.h"
 #include "framework/Window.h"
+#include "framework/WindowList.h"
 
 namespace fw {
 namespace {
@@ -26,39 +29,74 @@ QWindow* HandleOf(Window& w) {
     return handle;
 }
 
-QPoint ToWindow(Window& w, int32_t x, int32_t y) {
-    return w.Widget()->Content()->mapTo(w.Widget(), QPoint(x, y));
+QPointF ToWindow(Window& w, double x, double y) {
+    return w.Widget()->Content()->mapTo(w.Widget(), QPointF(x, y));
 }
 
 void Settle() {
     Platform::ProcessEvents();
 }
 
+Qt::MouseButton QtButton(TestInput::Button b) {
+    switch (b) {
+        case TestInput::Button::Right:
+            return Qt::RightButton;
+        case TestInput::Button::Middle:
+            return Qt::MiddleButton;
+        case TestInput::Button::Left:
+            break;
+    }
+    return Qt::LeftButton;
+}
+
+// What QTest's own mouse functions do, but at a point that may fall inside a pixel: the event enters the
+// window system interface in device pixels, as the platform's does, and comes out in logical ones.
+void SendMouse(QWindow* h, QEvent::Type type, Qt::MouseButton button, const QPointF& at) {
+    QTest::lastMouseTimestamp += 1;
+    Qt::MouseButtons& held = QTestPrivate::qtestMouseButtons;
+    if (type == QEvent::MouseButtonPress) held.setFlag(button, true);
+    if (type == QEvent::MouseButtonRelease) held.setFlag(button, false);
+    qt_handleMouseEvent(h, at, h->mapToGlobal(at), held, type == QEvent::MouseMove ? Qt::NoButton : button,
+                        type, Qt::NoModifier, QTest::lastMouseTimestamp);
+    // Two presses in a row are never taken for a double click.
+    if (type == QEvent::MouseButtonRelease) QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    Settle();
+}
+
+void ClickAt(QWindow* h, const QPointF& at) {
+    SendMouse(h, QEvent::MouseMove, Qt::NoButton, at);
+    SendMouse(h, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(h, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
 }  // namespace
 
-void TestInput::MousePress(Window& w, int32_t x, int32_t y) {
+void TestInput::MousePress(Window& w, double x, double y, Button button) {
     QWindow* h = HandleOf(w);
-    QTest::mouseMove(h, ToWindow(w, x, y));
-    QTest::mousePress(h, Qt::LeftButton, Qt::NoModifier, ToWindow(w, x, y));
-    Settle();
+    SendMouse(h, QEvent::MouseMove, Qt::NoButton, ToWindow(w, x, y));
+    SendMouse(h, QEvent::MouseButtonPress, QtButton(button), ToWindow(w, x, y));
 }
 
-void TestInput::MouseMove(Window& w, int32_t x, int32_t y) {
-    QTest::mouseMove(HandleOf(w), ToWindow(w, x, y));
-    Settle();
+void TestInput::MouseMove(Window& w, double x, double y) {
+    SendMouse(HandleOf(w), QEvent::MouseMove, Qt::NoButton, ToWindow(w, x, y));
 }
 
-void TestInput::MouseRelease(Window& w, int32_t x, int32_t y) {
-    QTest::mouseRelease(HandleOf(w), Qt::LeftButton, Qt::NoModifier, ToWindow(w, x, y));
-    Settle();
+void TestInput::MouseRelease(Window& w, double x, double y, Button button) {
+    SendMouse(HandleOf(w), QEvent::MouseButtonRelease, QtButton(button), ToWindow(w, x, y));
 }
 
-void TestInput::Click(Window& w, int32_t x, int32_t y) {
-    MousePress(w, x, y);
-    MouseRelease(w, x, y);
+void TestInput::Click(Window& w, double x, double y, Button button) {
+    MousePress(w, x, y, button);
+    MouseRelease(w, x, y, button);
 }
 
 void TestInput::KeyPress(Window& w, const std::string& key, bool control) {
+    Modifiers modifiers;
+    modifiers.control = control;
+    KeyPress(w, key, modifiers);
+}
+
+void TestInput::KeyPress(Window& w, const std::string& key, Modifiers modifiers) {
     QWindow* h = HandleOf(w);
     QString text = QString::fromStdString(key);
     Qt::Key code = Qt::Key_unknown;
@@ -69,10 +107,23 @@ void TestInput::KeyPress(Window& w, const std::string& key, bool control) {
         else if (c == ' ')
             code = Qt::Key_Space;
     }
-    Qt::KeyboardModifiers mods = control ? Qt::ControlModifier : Qt::NoModifier;
-    QTest::sendKeyEvent(QTest::Press, h, code, control ? QString() : text, mods);
-    QTest::sendKeyEvent(QTest::Release, h, code, control ? QString() : text, mods);
+    Qt::KeyboardModifiers mods;
+    if (modifiers.control) mods |= Qt::ControlModifier;
+    if (modifiers.shift) mods |= Qt::ShiftModifier;
+    if (modifiers.alt) mods |= Qt::AltModifier;
+    if (modifiers.meta) mods |= Qt::MetaModifier;
+    // With Ctrl the key types no text; with Shift a letter types its capital.
+    if (modifiers.control)
+        text.clear();
+    else if (modifiers.shift)
+        text = text.toUpper();
+    QTest::sendKeyEvent(QTest::Press, h, code, text, mods);
+    QTest::sendKeyEvent(QTest::Release, h, code, text, mods);
     Settle();
+}
+
+double TestInput::DevicePixelRatio(Window& w) {
+    return HandleOf(w)->devicePixelRatio();
 }
 
 }  // namespace fw
@@ -80,14 +131,29 @@ void TestInput::KeyPress(Window& w, const std::string& key, bool control) {
 namespace fw {
 
 void TestInput::ChooseMenuItem(const MenuItem& item) {
-    MenuItem* parent = item.Parent();
-    if (!parent) return;
-    QMenu* menu = MenuView::MenuFor(*parent);
-    // The toolkit raises aboutToShow when a menu opens: that is when the enabling pass runs.
-    emit menu->aboutToShow();
-    QAction* action = MenuView::ActionFor(const_cast<MenuItem&>(item));
-    if (action->isEnabled()) action->trigger();
-    emit menu->aboutToHide();
+    if (Ref<Window> front = WindowList::Front()) ChooseMenuItem(*front, item);
+}
+
+void TestInput::ChooseMenuItem(Window& w, const MenuItem& item) {
+    // The titles that lead from the bar to the item: the menu's, any submenu's, then the item itself.
+    std::vector<MenuItem*> path;
+    for (auto* m = const_cast<MenuItem*>(&item); m->Parent(); m = m->Parent()) path.insert(path.begin(), m);
+    QWindow* h = HandleOf(w);
+    auto* bar = qobject_cast<QMenuBar*>(w.Widget()->menuWidget());
+    if (path.size() < 2 || !bar || !bar->isVisible()) return;
+    QRect title = bar->actionGeometry(MenuView::ActionFor(*path[0]));
+    if (title.isEmpty()) return;
+    ClickAt(h, bar->mapTo(w.Widget(), QPointF(title.center())));
+    QMenu* menu = MenuView::MenuFor(*path[0]);
+    for (size_t i = 1; i < path.size() && menu->isVisible(); ++i) {
+        QAction* action = MenuView::ActionFor(*path[i]);
+        ClickAt(menu->windowHandle(), QPointF(menu->actionGeometry(action).center()));
+        if (i + 1 == path.size() || !action->isEnabled()) break;
+        menu = MenuView::MenuFor(*path[i]);
+        (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+    }
+    // A click on a disabled item leaves the menus open; a click elsewhere closes them.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     Settle();
 }
 

@@ -11,20 +11,33 @@ class MenuItem;
 
 class TestInput {
 public:
-    // Points are in the window's content coordinates (below any menu bar).
-    static void MousePress(Window& w, int32_t x, int32_t y);
-    static void MouseMove(Window& w, int32_t x, int32_t y);
-    static void MouseRelease(Window& w, int32_t x, int32_t y);
-    static void Click(Window& w, int32_t x, int32_t y);
+    enum class Button { Left, Right, Middle };
+    struct Modifiers {
+        bool control = false, shift = false, alt = false, meta = false;
+    };
+
+    // Points are in the window's content coordinates (below any menu bar); a fraction lands inside a pixel,
+    // as a pointer on a screen with more device pixels than logical ones does.
+    static void MousePress(Window& w, double x, double y, Button button = Button::Left);
+    static void MouseMove(Window& w, double x, double y);
+    static void MouseRelease(Window& w, double x, double y, Button button = Button::Left);
+    static void Click(Window& w, double x, double y, Button button = Button::Left);
     // A key with its text ("a", "3"); control adds the menu modifier (Ctrl).
     static void KeyPress(Window& w, const std::string& key, bool control = false);
-    // Opens the item's menu (which runs the enabling pass) and clicks the item, as a user would.
+    static void KeyPress(Window& w, const std::string& key, Modifiers modifiers);
+    // Clicks the item's menu open in the window's menu bar (which runs the enabling pass) and then the item,
+    // as a user would; a disabled item gets its click and the menus are then closed. Nothing happens where
+    // the window shows no bar that holds the item.
+    static void ChooseMenuItem(Window& w, const MenuItem& item);
+    // The same in the front window's bar.
     static void ChooseMenuItem(const MenuItem& item);
     // The next pop-up menu that opens gets a click on its enabled item with this text, or is dismissed for ""
     // (or when no enabled item has the text).
     static void ChooseFromNextPopUp(const std::string& text);
     // The toolkit's own request to quit, the one it makes at the end of the desktop session.
     static void ToolkitQuit();
+    // Device pixels per logical pixel of the window's screen.
+    static double DevicePixelRatio(Window& w);
 };
 
 }  // namespace fw

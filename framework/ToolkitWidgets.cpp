@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <cmath>
 
 #include "framework/Canvas.h"
 #include "framework/Platform.h"
@@ -20,9 +21,9 @@
 namespace fw {
 namespace {
 struct LastMouse {
-    QPoint global;
+    QPointF global;
     QPointer<QWidget> window;  // the top-level that received it
-    QPoint inWindow;           // relative to that top-level, free of its position on the screen
+    QPointF inWindow;          // relative to that top-level, free of its position on the screen
 };
 LastMouse& lastMouse() {
     static LastMouse m;
@@ -33,26 +34,47 @@ bool platformHasCursor() {
         QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal";
     return has;
 }
+// The logical pixel that a position lies in. On a screen with more device pixels than logical ones a position
+// falls inside a pixel, and rounding it would move every edge by half a pixel.
+QPoint PixelAt(const QPointF& p) {
+    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+}
+// An event's position in the receiving widget, to the fraction of a pixel: the toolkit hands a child widget
+// its position rounded, but keeps the exact one relative to the window.
+QPointF ExactPosition(const QWidget* receiver, const QSinglePointEvent* e) {
+    return e->scenePosition() - QPointF(receiver->mapTo(receiver->window(), QPoint(0, 0)));
+}
+// Whether the pointer is still where the last mouse event put it. The toolkit rounds the cursor's own
+// position, so the event's is the exact one; where the platform has no cursor, it is all there is.
+bool PointerStill() {
+    const LastMouse& m = lastMouse();
+    return m.window && (!platformHasCursor() || QCursor::pos() == m.global.toPoint());
+}
 }  // namespace
 
 QPoint GlobalMousePosition() {
-    return platformHasCursor() ? QCursor::pos() : lastMouse().global;
+    if (PointerStill() || !platformHasCursor()) return PixelAt(lastMouse().global);
+    return QCursor::pos();
 }
 
 void NoteMousePosition(const QWidget* receiver, const QPointF& local) {
     LastMouse& m = lastMouse();
-    QPoint p = local.toPoint();
-    m.global = receiver->mapToGlobal(p);
+    m.global = receiver->mapToGlobal(local);
     m.window = receiver->window();
-    m.inWindow = receiver->mapTo(receiver->window(), p);
+    m.inWindow = receiver->mapTo(receiver->window(), local);
 }
 
 QPoint MousePositionIn(const QWidget* content) {
     const LastMouse& m = lastMouse();
-    // Where the platform has no cursor, a window that moved since the last event must not shift the point.
-    if (!platformHasCursor() && m.window && m.window == content->window())
-        return content->mapFrom(content->window(), m.inWindow);
+    // A window that moved since the last event must not shift the point.
+    if (PointerStill() && m.window == content->window())
+        return PixelAt(content->mapFrom(content->window(), m.inWindow));
     return content->mapFromGlobal(GlobalMousePosition());
+}
+
+Window* WindowOfLastMouse() {
+    auto* widget = dynamic_cast<WindowWidget*>(lastMouse().window.data());
+    return widget ? widget->Owner() : nullptr;
 }
 
 ControlWidget::ControlWidget(RectControl* owner) : owner_(owner) {
@@ -90,7 +112,7 @@ void ControlWidget::ScheduleFlush() {
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
-    NoteMousePosition(this, e->position());
+    NoteMousePosition(this, ExactPosition(this, e));
     Canvas* canvas = AsCanvas();
     if (!canvas) {
         // Only canvases take presses; on other controls a press reaches the window as one on its background.
@@ -98,32 +120,32 @@ void ControlWidget::mousePressEvent(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
-    QPoint p = e->position().toPoint();
+    QPoint p = PixelAt(ExactPosition(this, e));
     canvas->DeliverMouseDown(p.x(), p.y());
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
-    NoteMousePosition(this, e->position());
+    NoteMousePosition(this, ExactPosition(this, e));
     Canvas* canvas = AsCanvas();
     if (!canvas) return;
-    QPoint p = e->position().toPoint();
+    QPoint p = PixelAt(ExactPosition(this, e));
     canvas->DeliverMouseMove(p.x(), p.y(), (e->buttons() & Qt::LeftButton) != 0);
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
-    NoteMousePosition(this, e->position());
+    NoteMousePosition(this, ExactPosition(this, e));
     Canvas* canvas = AsCanvas();
     if (!canvas) {
         e->ignore();
         return;
     }
     if (e->button() != Qt::LeftButton) return;
-    QPoint p = e->position().toPoint();
+    QPoint p = PixelAt(ExactPosition(this, e));
     canvas->DeliverMouseUp(p.x(), p.y());
 }
 
 void ControlWidget::enterEvent(QEnterEvent* e) {
-    NoteMousePosition(this, e->position());
+    NoteMousePosition(this, ExactPosition(this, e));
     if (Canvas* canvas = AsCanvas()) canvas->DeliverMouseEnter();
 }
 
@@ -157,20 +179,17 @@ QSize ContentWidget::sizeHint() const {
 }
 
 void ContentWidget::mousePressEvent(QMouseEvent* e) {
-    NoteMousePosition(this, e->position());
-    if (!owner_ || e->button() != Qt::LeftButton) return;
-    QPoint p = e->position().toPoint();
+    NoteMousePosition(this, ExactPosition(this, e));
+    // Any button: a press is a press on the window, whichever button made it.
+    if (!owner_) return;
+    QPoint p = PixelAt(ExactPosition(this, e));
     Window* w = owner_;
     Platform::Guard([&] { w->Event_MouseDown(p.x(), p.y()); });
 }
 
 void ContentWidget::keyPressEvent(QKeyEvent* e) {
+    // Every key gets here that no menu shortcut took, modifiers or not.
     if (!owner_) return;
-    // Keys that carry a menu modifier belong to the menu shortcuts.
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        e->ignore();
-        return;
-    }
     std::string key = e->text().toStdString();
     Window* w = owner_;
     Platform::Guard([&] { w->Event_KeyDown(key); });
@@ -211,7 +230,7 @@ void WindowWidget::changeEvent(QEvent* e) {
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
     // A key that no widget took reaches the window's KeyDown, as one typed on its background.
-    if (owner_ && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (owner_) {
         std::string key = e->text().toStdString();
         Window* w = owner_;
         Platform::Guard([&] { w->Event_KeyDown(key); });

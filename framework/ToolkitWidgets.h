@@ -79,5 +79,7 @@ QPoint GlobalMousePosition();
 void NoteMousePosition(const QWidget* receiver, const QPointF& local);
 // The mouse position relative to a widget of a window.
 QPoint MousePositionIn(const QWidget* content);
+// The window that received the last mouse event; null when that was no window of ours.
+Window* WindowOfLastMouse();
 
 }  // namespace fw

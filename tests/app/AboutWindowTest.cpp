@@ -27,18 +27,18 @@ struct Geometry {
 };
 
 // Opens a new About window modally, sends the input from inside the modal run and tells whether the input
-// (and not the safety close) ended it.
+// closed it; a window that stayed open is closed afterwards, which ends the modal run.
 bool ClosedByInput(const std::function<void(fw::Window&)>& input) {
-    bool safetyUsed = false;
-    fw::Platform::Later(30, [&] { input(*fw::WindowList::FindByClass<class AboutWindow>()); });
-    fw::Platform::Later(3000, [&] {
+    bool stayedOpen = false;
+    fw::Platform::Later(30, [&] {
+        input(*fw::WindowList::FindByClass<class AboutWindow>());
         if (auto w = fw::WindowList::FindByClass<class AboutWindow>()) {
-            safetyUsed = true;
+            stayedOpen = true;
             w->Close();
         }
     });
     AboutWindow()->ShowModal();
-    return !safetyUsed && !fw::WindowList::FindByClass<class AboutWindow>();
+    return !stayedOpen && !fw::WindowList::FindByClass<class AboutWindow>();
 }
 
 // A resources folder of our own, holding copies of the named shipped files.
@@ -130,12 +130,49 @@ TEST(AboutWindow, BothLabelsShowTheirWholeTextInsideTheirRectangles) {
     w->Close();
 }
 
-TEST(AboutWindow, AKeyOrAPressOnTheWindowClosesItAndShowModalReturns) {
-    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::KeyPress(w, "a"); }));
-    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::KeyPress(w, " "); }));
-    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::Click(w, 120, 8); }));   // background
-    EXPECT_TRUE(ClosedByInput([](fw::Window& w) { fw::TestInput::Click(w, 100, 30); }));  // the name label
+TEST(AboutWindow, AnyKeyOrAnyPressOnTheWindowClosesItAndShowModalReturns) {
+    using fw::TestInput;
+    using Button = TestInput::Button;
+    struct Row {
+        const char* input;
+        std::function<void(fw::Window&)> send;
+        bool closes;
+    };
+    const Row rows[] = {
+        {"a", [](fw::Window& w) { TestInput::KeyPress(w, "a"); }, true},
+        {"space", [](fw::Window& w) { TestInput::KeyPress(w, " "); }, true},
+        // Keys that choose no menu item: no item has them, Close is disabled here, or not Ctrl alone.
+        {"Ctrl+A", [](fw::Window& w) { TestInput::KeyPress(w, "a", true); }, true},
+        {"Alt+A", [](fw::Window& w) { TestInput::KeyPress(w, "a", TestInput::Modifiers{.alt = true}); },
+         true},
+        {"Ctrl+W", [](fw::Window& w) { TestInput::KeyPress(w, "w", true); }, true},
+        {"Ctrl+Shift+Q",
+         [](fw::Window& w) {
+             TestInput::KeyPress(w, "q", TestInput::Modifiers{.control = true, .shift = true});
+         },
+         true},
+        {"left on the background", [](fw::Window& w) { TestInput::Click(w, 120, 8); }, true},
+        {"right on the background", [](fw::Window& w) { TestInput::Click(w, 120, 8, Button::Right); }, true},
+        {"middle on the background", [](fw::Window& w) { TestInput::Click(w, 120, 8, Button::Middle); },
+         true},
+        {"left on the name label", [](fw::Window& w) { TestInput::Click(w, 100, 30); }, true},
+        {"right on the name label", [](fw::Window& w) { TestInput::Click(w, 100, 30, Button::Right); }, true},
+        {"middle on the copyright label", [](fw::Window& w) { TestInput::Click(w, 100, 62, Button::Middle); },
+         true},
+        // A press on a canvas stays with the canvas.
+        {"left on the icon", [](fw::Window& w) { TestInput::Click(w, 30, 30); }, false},
+        {"right on the icon", [](fw::Window& w) { TestInput::Click(w, 30, 30, Button::Right); }, false},
+        {"left on the target-system mark", [](fw::Window& w) { TestInput::Click(w, 186, 6); }, false},
+    };
+    // The game's menu bar is in force, as when the game runs.
+    auto app = fw::New<Appl>();
+    app->MenuBar(Menu());
+    fw::Application::Register(app);
+    fw::Window::HoldOpens(false);
+    for (const Row& row : rows) EXPECT_EQ(ClosedByInput(row.send), row.closes) << row.input;
+    EXPECT_FALSE(app->Quitting());
     EXPECT_EQ(fw::WindowCount(), 0);
+    fw::Application::Unregister();
 }
 
 TEST(AboutWindow, ModalWindowShowsWithoutTheApplicationsMenuBarAndStillClosesByKey) {

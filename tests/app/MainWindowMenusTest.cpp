@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/HelpWindow.h"
 #include "framework/TestInput.h"
 #include "framework/WindowList.h"
 
@@ -126,6 +127,39 @@ TEST_F(ShellTest, CtrlWLeavesTheMainWindowOpen) {
         EXPECT_EQ(fw::WindowCount(), 1);
         EXPECT_FALSE(App()->Quitting());
         EXPECT_FALSE(w->FileClose()->Enabled());
+    });
+}
+
+TEST_F(ShellTest, TheMainWindowsBarAndKeysServeTheMainWindowWhileHelpIsInFront) {
+    StartUp();
+    Run([&] {
+        auto w = Main();
+        ASSERT_NO_FATAL_FAILURE(Ticks(10));
+        fw::TestInput::ChooseMenuItem(*w, *w->HelpApp());
+        fw::Ref<class HelpWindow> help = fw::WindowList::FindByClass<class HelpWindow>();
+        ASSERT_TRUE(help);
+        // The main window's bar is clicked before the toolkit has made it the active window.
+        ASSERT_EQ(fw::WindowList::Front().Raw(), help.Raw());
+        fw::TestInput::ChooseMenuItem(*w, *w->FileClose());
+        EXPECT_FALSE(w->FileClose()->Enabled());
+        fw::TestInput::KeyPress(*w, "w", true);
+        EXPECT_TRUE(help->IsOpen());
+        ASSERT_EQ(fw::WindowList::Front().Raw(), help.Raw());
+        fw::TestInput::ChooseMenuItem(*w, *w->GameMenuLevel(3));
+        EXPECT_EQ(w->TheGameField()->RefGameLevel(), 3);
+        fw::TestInput::ChooseMenuItem(*w, *w->GameMenuStart());
+        EXPECT_FALSE(w->TheGameField()->IsGameReady()) << "the game started";
+
+        // The other way round: Help's own bar and keys close it while the main window is in front.
+        w->Show();
+        ASSERT_EQ(fw::WindowList::Front().Raw(), w.Raw());
+        fw::TestInput::ChooseMenuItem(*help, *w->FileClose());
+        EXPECT_TRUE(help->IsClosed());
+        help = HelpWindow();
+        w->Show();
+        fw::TestInput::KeyPress(*help, "w", true);
+        EXPECT_TRUE(help->IsClosed());
+        EXPECT_TRUE(w->IsOpen());
     });
 }
 
@@ -250,6 +284,13 @@ TEST_P(WindDisplayClicks, PopTheWindSubmenuUpOnlyWhileReadyAndAreAlwaysTaken) {
 INSTANTIATE_TEST_SUITE_P(Shell, WindDisplayClicks,
                          ::testing::Values(PopUpCase{"Intro", [](ShellTest& t) { t.Ticks(5); }, false, 6},
                                            PopUpCase{"Ready", [](ShellTest& t) { t.Ticks(10); }, true, 3},
+                                           // The pop-up belongs to the window that was clicked.
+                                           PopUpCase{"ReadyWithHelpInFront",
+                                                     [](ShellTest& t) {
+                                                         t.Ticks(10);
+                                                         App()->HelpApp_Action();
+                                                     },
+                                                     true, 3},
                                            PopUpCase{"Game",
                                                      [](ShellTest& t) {
                                                          t.Ticks(10);

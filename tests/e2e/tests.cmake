@@ -18,3 +18,8 @@ if(TARGET hisomori)
     set_tests_properties(e2e_quit_from_outside_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()
 endif()
+if(TARGET hisomori)
+  add_test(NAME e2e_main_window_menus_with_help_in_front
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/menus-behind-help.sh $<TARGET_FILE:hisomori>)
+  set_tests_properties(e2e_main_window_menus_with_help_in_front PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()

@@ -150,3 +150,34 @@ TEST_F(Fixture, LookupsByNameAndIndex) {
     EXPECT_FALSE(bar->Child("GameStart"));  // not a direct child
     EXPECT_EQ(bar->ItemForShortcut("Q")->Name(), "FileQuit");
 }
+
+TEST_F(Fixture, AShortcutIsCtrlAndTheKeyWithNoOtherModifier) {
+    struct Row {
+        const char* keys;
+        TestInput::Modifiers modifiers;
+        bool chooses;
+    };
+    const Row rows[] = {
+        {"Ctrl", {.control = true}, true},
+        {"Ctrl+Shift", {.control = true, .shift = true}, false},
+        {"Ctrl+Alt", {.control = true, .alt = true}, false},
+        {"Ctrl+Meta", {.control = true, .meta = true}, false},
+        {"Alt", {.alt = true}, false},
+        {"Shift", {.shift = true}, false},
+    };
+    auto w = New<MenuWindow>(bar, log, true);
+    w->Construct();
+    for (const Row& row : rows) {
+        log.clear();
+        TestInput::KeyPress(*w, "t", row.modifiers);
+        TestInput::KeyPress(*w, "2", row.modifiers);
+        const std::vector<std::string> chosen{"start", "level 2"};
+        EXPECT_EQ(log, row.chooses ? chosen : std::vector<std::string>())
+            << row.keys << "+T, " << row.keys << "+2";
+    }
+    TestInput::KeyPress(*w, "q", TestInput::Modifiers{.control = true, .shift = true});
+    EXPECT_FALSE(app->Quitting());
+    EXPECT_TRUE(w->IsOpen());
+    TestInput::KeyPress(*w, "q", true);
+    EXPECT_TRUE(app->Quitting());
+}
