@@ -25,8 +25,19 @@ hisomori_install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another package manager may hold the locks (a fresh machine still installing): wait for it, up to ten
+  # minutes. apt waits for the package lock itself; the package lists' lock it does not wait for.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  local deadline=$((SECONDS + 600)) out
+  until out=$("${apt[@]}" update -qq 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "$out" >&2
+      return 1
+    fi
+    sleep 5
+  done
+  [ -n "$out" ] && echo "$out"
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 hisomori_build() {
