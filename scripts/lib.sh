@@ -40,11 +40,21 @@ hisomori_install_missing() {
   "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-hisomori_build() {
+# Configures a fresh build folder with the extra arguments. Our own builds treat warnings as errors, also a
+# folder that was configured before the option existed.
+hisomori_configure() {
+  local build="$1"
+  shift
+  if [ -f "$build/CMakeCache.txt" ]; then
+    grep -q '^HISOMORI_WERROR:BOOL=ON$' "$build/CMakeCache.txt" || cmake -DHISOMORI_WERROR=ON "$build"
+    return 0
+  fi
   local generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  if [ ! -f "$HISOMORI_BUILD/CMakeCache.txt" ]; then
-    cmake -S "$HISOMORI_ROOT" -B "$HISOMORI_BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  fi
+  cmake -S "$HISOMORI_ROOT" -B "$build" "${generator[@]}" -DHISOMORI_WERROR=ON "$@"
+}
+
+hisomori_build() {
+  hisomori_configure "$HISOMORI_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$HISOMORI_BUILD" --parallel "$(nproc)"
 }
