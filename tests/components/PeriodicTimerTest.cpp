@@ -303,7 +303,7 @@ TEST_F(PeriodicTimerSchedule, TimerSyncOnAStillClockRestartsTheScheduleFromAFres
     };
     StartAt(0, 20, 100);
     for (int poll = 1; poll <= 6; ++poll) PollAt(0);  // ticks at the sixth; the action ends at 30 ms
-    PollAt(100.5);                                    // one interval after the poll's reading, not after 30
+    PollAt(100.5);  // no tick: the schedule restarted at 30 ms, not at the poll's reading
     PollAt(130.5);
     EXPECT_EQ(TickTimes(), (Times{0, 130.5}));
 }
