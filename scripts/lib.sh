@@ -25,15 +25,36 @@ hisomori_install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another package manager may hold the locks (a fresh machine still installing): wait for it, up to ten
+  # minutes. apt waits for the package lock itself; the package lists' lock it does not wait for.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  local deadline=$((SECONDS + 600)) out
+  until out=$("${apt[@]}" update -qq 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "$out" >&2
+      return 1
+    fi
+    sleep 5
+  done
+  [ -n "$out" ] && echo "$out"
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures a fresh build folder with the extra arguments. Our own builds treat warnings as errors, also a
+# folder that was configured before the option existed.
+hisomori_configure() {
+  local build="$1"
+  shift
+  if [ -f "$build/CMakeCache.txt" ]; then
+    grep -q '^HISOMORI_WERROR:BOOL=ON$' "$build/CMakeCache.txt" || cmake -DHISOMORI_WERROR=ON "$build"
+    return 0
+  fi
+  local generator=()
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  cmake -S "$HISOMORI_ROOT" -B "$build" "${generator[@]}" -DHISOMORI_WERROR=ON "$@"
 }
 
 hisomori_build() {
-  local generator=()
-  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  if [ ! -f "$HISOMORI_BUILD/CMakeCache.txt" ]; then
-    cmake -S "$HISOMORI_ROOT" -B "$HISOMORI_BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  fi
+  hisomori_configure "$HISOMORI_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$HISOMORI_BUILD" --parallel "$(nproc)"
 }

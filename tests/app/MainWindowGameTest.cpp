@@ -5,12 +5,33 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/AboutWindow.h"
 #include "framework/TestInput.h"
+#include "framework/WindowList.h"
+#include "game/GameRemain.h"
 
 using shell::Log;
 using shell::Plays;
 using shell::ShellTest;
 using shell::ShownLevel;
+
+namespace {
+
+// The whole seconds that the gauge shows: its face against the full and the empty rows of its picture.
+int32_t ShownSeconds(GameRemain& gauge) {
+    auto pict = RemainPict();
+    if (!pict) return -1;
+    auto face = gauge.Graphics();
+    for (int32_t seconds = 150; seconds > 0; --seconds) {
+        int32_t x = 2 * seconds;  // the last column that this second fills
+        if (pict->Graphics()->Pixel(x, 12) != pict->Graphics()->Pixel(x, 4) &&
+            face->Pixel(x, 4) == pict->Graphics()->Pixel(x, 12))
+            return seconds;
+    }
+    return 0;
+}
+
+}  // namespace
 
 TEST_F(ShellTest, AWholeGameFromTheStartButtonToTheFoundInsect) {
     // Chance 0 lays every leaf down three ticks from rest, so nothing rustles before play, and the wind of
@@ -90,5 +111,30 @@ TEST_F(ShellTest, EachTickRunsTheRulesThenRepaintsThenPlaysItsSounds) {
             ASSERT_EQ(log.size(), sounds + 1);
             EXPECT_EQ(log.back().name, "Move2Snd.wav");
         }
+    });
+}
+
+TEST_F(ShellTest, TheGameClockRunsOnWhileTheAboutWindowIsShownModally) {
+    StartUp();
+    Run([&] {
+        auto w = Main();
+        ASSERT_NO_FATAL_FAILURE(Ticks(10));
+        w->TheGameField()->GameStart();
+        ASSERT_NO_FATAL_FAILURE(Ticks(4));
+        ASSERT_EQ(ShownSeconds(*w->TheGameRemain()), 150);
+
+        bool modal = false;
+        int32_t shownUnderIt = -1;
+        fw::Platform::Later(30, [&] {
+            auto about = fw::WindowList::FindByClass<class AboutWindow>();
+            modal = about && about->IsModal();
+            Ticks(20);
+            shownUnderIt = ShownSeconds(*w->TheGameRemain());
+            if (about) fw::TestInput::KeyPress(*about, "a");
+        });
+        EXPECT_TRUE(App()->AppleAbout_Action());
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(shownUnderIt, 148);
+        EXPECT_FALSE(fw::WindowList::FindByClass<class AboutWindow>());
     });
 }

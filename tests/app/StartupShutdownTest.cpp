@@ -10,6 +10,8 @@
 #include "ShellFixture.h"
 #include "app/AboutWindow.h"
 #include "app/HelpWindow.h"
+#include "framework/Picture.h"
+#include "framework/RectControl.h"
 #include "framework/TestInput.h"
 #include "framework/WindowList.h"
 
@@ -51,6 +53,48 @@ TEST_F(ShellTest, OpenEventsComeInTheOrderTheGameReliesOn) {
                             "TheGameRemain.Created", "TheGameField.Created", "StartButton.SetUp",
                             "TheGameLevel.Created", "GameHeltz.Open", "MainWindow.Open",
                             "Opened: GameHeltz mode 2 period 20 status 1", "Tick", "Tick", "App.Close"}));
+}
+
+TEST_F(ShellTest, TheMainWindowHasAFixedSizeItsBackColourAndItsControlsInTheirPlaces) {
+    StartUp();
+    Run([&] {
+        auto w = Main();
+        EXPECT_EQ(w->Title(), "ひそもり");
+        EXPECT_EQ(std::vector<int32_t>({w->Width(), w->Height(), w->MinWidth(), w->MinHeight(), w->MaxWidth(),
+                                        w->MaxHeight()}),
+                  std::vector<int32_t>({416, 296, 416, 296, 416, 296}));
+        EXPECT_FALSE(w->Resizeable());
+        EXPECT_TRUE(w->CloseButton());
+        EXPECT_TRUE(w->MinimizeButton());
+        EXPECT_FALSE(w->MaximizeButton());
+        EXPECT_TRUE(w->HasBackColor());
+        EXPECT_EQ(w->BackColor(), fw::RGB(0xCC, 0x99, 0x66));
+        struct Place {
+            std::string name;
+            std::vector<int32_t> rect;
+        };
+        const Place places[] = {{"TheGameRemain", {57, 280, 303, 8}},
+                                {"TheGameField", {14, 14, 388, 260}},
+                                {"StartButton", {369, 277, 30, 15}},
+                                {"TheGameLevel", {17, 277, 30, 15}}};
+        for (const Place& p : places) {
+            auto c = fw::Cast<fw::RectControl>(w->FindControl(p.name));
+            ASSERT_TRUE(c) << p.name;
+            EXPECT_EQ(std::vector<int32_t>({c->Left(), c->Top(), c->Width(), c->Height()}), p.rect) << p.name;
+        }
+        // One bar: an item found through the window is the item that the application's bar shows.
+        ASSERT_TRUE(w->MenuBar());
+        EXPECT_EQ(w->MenuBar().Raw(), App()->MenuBar().Raw());
+
+        // The colour as drawn, in the strip left of the wind display, below any menu bar.
+        fw::Platform::ProcessEvents(50);
+        std::string path = home.Home() + "/main.png";
+        ASSERT_TRUE(w->SaveScreenshot(path));
+        fw::Ref<fw::Picture> shot = fw::Picture::Open(path);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->Width(), 416);
+        EXPECT_EQ(shot->Graphics()->Pixel(5, shot->Height() - 5), fw::RGB(0xCC, 0x99, 0x66));
+    });
 }
 
 TEST_F(ShellTest, TheFieldReadsTheSettingsThatTheApplicationRestoredBeforeTheControlsOpened) {

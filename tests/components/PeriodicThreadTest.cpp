@@ -164,6 +164,7 @@ TEST(PeriodicThread, ATimerDroppedWhileItsThreadPollsEndsTheThread) {
     timer->TimerStart(0);
     ASSERT_TRUE(Eventually([&] { return ticks.count >= 1; }));
     timer = nullptr;
-    EXPECT_TRUE(watch.expired());
+    // The poll in flight may hold the last reference for a moment, so the timer can die on its thread.
+    EXPECT_TRUE(Eventually([&] { return watch.expired(); }));
     EXPECT_TRUE(Eventually([&] { return thread.expired(); }));
 }

@@ -275,22 +275,55 @@ TEST_F(PeriodicTimerSchedule, TimerSyncRestartsTheScheduleOnlyFromInsideAnAction
 TEST_F(PeriodicTimerSchedule, WhenTheClockStandsStillTicksCountPolls) {
     struct Case {
         double clockMs;  // the reading that every poll gets, against a schedule point of 0
-    } cases[] = {{0}, {-50}};
+        bool lowLoad;    // the framework timer's period is then the interval, and that is what polls count
+        int polls;       // the poll that ticks: the first whose count times that period exceeds 100 ms
+    } cases[] = {{0, false, 6}, {-50, false, 6}, {0, true, 2}};
     for (auto& c : cases) {
         Fresh();
+        timer->SetLowLoadMode(c.lowLoad);
         StartAt(0, 20, 100);
-        for (int poll = 1; poll <= 5; ++poll) PollAt(c.clockMs);
-        EXPECT_TRUE(ticks.empty()) << c.clockMs;  // 5 x 20 ms is not more than 100 ms
+        for (int poll = 1; poll < c.polls; ++poll) PollAt(c.clockMs);
+        EXPECT_TRUE(ticks.empty()) << c.clockMs << " low load " << c.lowLoad;
         PollAt(c.clockMs);
-        EXPECT_EQ(ticks.size(), 1u) << c.clockMs;
-        for (int poll = 1; poll <= 5; ++poll) PollAt(c.clockMs);
-        EXPECT_EQ(ticks.size(), 1u) << c.clockMs;
+        EXPECT_EQ(ticks.size(), 1u) << c.clockMs << " low load " << c.lowLoad;
+        for (int poll = 1; poll < c.polls; ++poll) PollAt(c.clockMs);
+        EXPECT_EQ(ticks.size(), 1u) << c.clockMs << " low load " << c.lowLoad;
         // The schedule restarted from the reading: the clock moving on ticks again one interval later.
         PollAt(c.clockMs + 100);
         EXPECT_EQ(ticks.size(), 1u) << c.clockMs;
         PollAt(c.clockMs + 100.5);
         EXPECT_EQ(ticks.size(), 2u) << c.clockMs;
     }
+}
+
+TEST_F(PeriodicTimerSchedule, TimerSyncOnAStillClockRestartsTheScheduleFromAFreshReading) {
+    onTick = [&](PeriodicTimer& t) {
+        Advance(30);
+        t.TimerSync();
+    };
+    StartAt(0, 20, 100);
+    for (int poll = 1; poll <= 6; ++poll) PollAt(0);  // ticks at the sixth; the action ends at 30 ms
+    PollAt(100.5);  // no tick: the schedule restarted at 30 ms, not at the poll's reading
+    PollAt(130.5);
+    EXPECT_EQ(TickTimes(), (Times{0, 130.5}));
+}
+
+TEST_F(PeriodicTimerSchedule, TimerStopClearsTheLoadAndTheOverrunSign) {
+    bool first = true;
+    onTick = [&](PeriodicTimer&) {
+        Advance(first ? 700 : 30);
+        first = false;
+    };
+    StartAt(0, 20, 100);
+    PollAt(120);  // an overrun: load 700, negated
+    timer->TimerStop();
+    StartAt(820, 20, 100);
+    // On a still clock the overrun sign is kept from tick to tick, so a sign left over by the stop shows.
+    for (int poll = 1; poll <= 6; ++poll) PollAt(820);
+    for (int poll = 1; poll <= 6; ++poll) PollAt(820);
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[1].load, 0);
+    EXPECT_EQ(ticks[2].load, 30);
 }
 
 TEST_F(PeriodicTimerSchedule, TheClockStandingStillKeepsTheOverrunSign) {

@@ -2,6 +2,11 @@
 #include "components/ShadowFiler.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "support/ScratchHome.h"
 
@@ -26,6 +31,37 @@ protected:
 
 private:
     bool refuseExchange_;
+};
+
+// The names that were deleted from one folder while it was watched.
+class DeletionWatch {
+public:
+    explicit DeletionWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_DELETE);
+    }
+    ~DeletionWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DeletionWatch(const DeletionWatch&) = delete;
+    DeletionWatch& operator=(const DeletionWatch&) = delete;
+
+    bool Watching() const { return fd_ >= 0; }
+    std::vector<std::string> Deleted() const {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) names.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd_;
 };
 
 }  // namespace
@@ -114,7 +150,11 @@ TEST(ShadowFiler, CleanUpPutsTheShadowInTheBasesPlace) {
             ScratchHome::Write(shadow->NativePath(), "new");
             shadowInode = ScratchHome::Inode(shadow->NativePath());
         }
+        // The old base is replaced in one step: at no moment is there no file under its name.
+        DeletionWatch watch(home.Config());
+        ASSERT_TRUE(watch.Watching());
         filer.CleanUp();
+        EXPECT_EQ(watch.Deleted(), std::vector<std::string>{}) << c.what;
         EXPECT_EQ(filer.RefStatus(), ShadowFiler::kCleanedUp) << c.what;
         EXPECT_EQ(ScratchHome::Read(basePath), c.base) << c.what;
         EXPECT_EQ(filer.exchanges, c.exchanges) << c.what;

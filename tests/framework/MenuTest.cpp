@@ -39,8 +39,11 @@ struct Fixture : ::testing::Test {
         game->Append(Item("Sep", "-", "", true));
         auto levels = Item("Levels", "風速", "", false);
         game->Append(levels);
-        for (int i = 2; i >= 0; --i)
-            levels->Append(Item("Level", "L" + std::to_string(i), "Cmd+" + std::to_string(i), false, i));
+        for (int i = 2; i >= 0; --i) {
+            // A named digit: prefixing a temporary string draws a false -Wrestrict from GCC 12 at -O3.
+            const std::string digit = std::to_string(i);
+            levels->Append(Item("Level", "L" + digit, "Cmd+" + digit, false, i));
+        }
         game->Append(Item("Always", "常に", "Cmd+A", true));
         auto quit = New<QuitMenuItem>();
         quit->Name("FileQuit");

@@ -107,26 +107,46 @@ TEST_F(GameFieldDrawing, AnOpenLeafShowsTheGroundOrTheInsectByTheInsectsCell) {
     ScriptedRnd rnd;
     auto w = OpenField(rnd);
     FieldProbe& f = *w->field;
-    f.GamePhase = Phase::PhasePlaying;
     f.PanelArrey.fill(0);
     const int32_t X = 128, Y = 96;  // cell 40
-    // Every state outside 0 to 4 counts as open, the settling states included.
-    for (int32_t state : {-1, -10, -20, 5, 7}) {
-        f.PanelArrey[40] = state;
-        f.TargetIndex = 0;
-        f.PaintOffscreen();
-        EXPECT_EQ(At(f, X + 3, Y + 3), kGroundCorner) << state;
-        EXPECT_EQ(At(f, X + 34, Y + 34), kGround) << state;
-        EXPECT_EQ(At(f, X + 2, Y + 3), kBackground) << state;
-        f.TargetIndex = 40;
-        f.PaintOffscreen();
-        EXPECT_EQ(At(f, X + 3, Y + 3), kInsectCorner) << state;
-        EXPECT_EQ(At(f, X + 34, Y + 34), kInsect) << state;
+    // Every phase after the intro, so the insect also shows in the ready phase after a game.
+    for (Phase phase : {Phase::PhaseReady, Phase::PhaseCountdown, Phase::PhasePlaying, Phase::PhaseFound,
+                        Phase::PhaseTimeOut, Phase::PhaseGameOver}) {
+        f.GamePhase = phase;
+        // Every state outside 0 to 4 counts as open, the settling states included.
+        for (int32_t state : {-1, -10, -20, 5, 7}) {
+            f.PanelArrey[40] = state;
+            f.TargetIndex = 0;
+            f.PaintOffscreen();
+            EXPECT_EQ(At(f, X + 3, Y + 3), kGroundCorner) << "phase " << phase << ", state " << state;
+            EXPECT_EQ(At(f, X + 34, Y + 34), kGround) << "phase " << phase << ", state " << state;
+            EXPECT_EQ(At(f, X + 2, Y + 3), kBackground) << "phase " << phase << ", state " << state;
+            f.TargetIndex = 40;
+            f.PaintOffscreen();
+            EXPECT_EQ(At(f, X + 3, Y + 3), kInsectCorner) << "phase " << phase << ", state " << state;
+            EXPECT_EQ(At(f, X + 34, Y + 34), kInsect) << "phase " << phase << ", state " << state;
+        }
     }
     // A closed leaf never shows the insect.
     f.PanelArrey[40] = 0;
     f.PaintOffscreen();
     EXPECT_EQ(At(f, X + 3, Y + 3), kLeafCorner);
+    w->Close();
+}
+
+TEST_F(GameFieldDrawing, ALaterCellIsDrawnOverAnEarlierOne) {
+    WritePictures();
+    ScriptedRnd rnd;
+    auto w = OpenField(rnd);
+    FieldProbe& f = *w->field;
+    f.GamePhase = Phase::PhaseReady;
+    f.PanelArrey.fill(0);
+    // Cell 40 open covers x 131 to 162; cell 41 shaken up-left starts its leaf at x 162.
+    f.PanelArrey[40] = -10;
+    f.PanelArrey[41] = 4;
+    f.PaintOffscreen();
+    EXPECT_EQ(At(f, 162, 99), kLeaf);
+    EXPECT_EQ(At(f, 161, 99), kGround);
     w->Close();
 }
 

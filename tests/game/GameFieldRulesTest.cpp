@@ -131,6 +131,10 @@ TEST_F(GameFieldRules, AWholeGameEndingInAFind) {
     EXPECT_TRUE(Heard().empty());
     // The insect stays visible under its leaf while the field is ready again.
     EXPECT_EQ(f.PanelArrey[40], -18);
+
+    // The next game's countdown shows no time left, not what this game left.
+    f.GameStart();
+    EXPECT_EQ(w->Tick(), Events{"remain 0"});
     EXPECT_EQ(rnd.Remaining(), 0u);
     w->Close();
 }
@@ -327,6 +331,8 @@ TEST_F(GameFieldRules, TheInsectTurnsAndReversesAtTheBorders) {
         {0, 3, 0, 12, 2},    // a right turn to up, then reversed at the top
         {95, 0, 10, 94, 3},  // a right turn (10 mod 10) to right, reversed at the right
         {11, 0, 1, 10, 3},   // a left turn with room to go
+        {40, 0, 0, 41, 1},   // up, turned right: away from every border
+        {40, 0, 1, 39, 3},   // up, turned left
     };
     for (const Case& c : cases) {
         ScriptedRnd rnd;

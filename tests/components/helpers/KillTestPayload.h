@@ -3,7 +3,11 @@
 
 #include <string>
 
+// Built by appending: prefixing a temporary string draws a false -Wrestrict from GCC 12 at -O3.
 inline std::string KillTestPayload(long n) {
-    return "6" + std::string(1, static_cast<char>('A' + n % 9)) +
-           std::string(static_cast<size_t>(n % 97), 'x') + std::to_string(n);
+    std::string payload = "6";
+    payload += static_cast<char>('A' + n % 9);
+    payload.append(static_cast<size_t>(n % 97), 'x');
+    payload += std::to_string(n);
+    return payload;
 }
