@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "framework/FileSpecRegistry.h"
+#include "framework/IOException.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/Sound.h"
@@ -163,6 +165,28 @@ bool FolderItem::Directory() const {
 std::string FolderItem::Name() const {
     auto slash = path_.rfind('/');
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+int64_t FolderItem::Length() const {
+    struct stat st {};
+    return IsPlainFile(path_, &st) ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+bool FolderItem::CreateNewFile(int32_t permissions) const {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw IOException("cannot create " + path_ + ": " + std::strerror(errno));
+    }
+    // Exactly these bits, whatever the umask took away.
+    bool done = ::fchmod(fd, static_cast<mode_t>(permissions & 0777)) == 0;
+    int e = errno;
+    ::close(fd);
+    if (!done) {
+        ::unlink(path_.c_str());
+        throw IOException("cannot set the permissions of " + path_ + ": " + std::strerror(e));
+    }
+    return true;
 }
 
 Ref<Picture> FolderItem::OpenAsPicture() const {

@@ -24,6 +24,13 @@ public:
     bool Exists() const;
     bool Directory() const;
     std::string Name() const;
+    // The size in bytes of a plain file; 0 for anything else.
+    int64_t Length() const;
+
+    // Makes this item a new, empty plain file with exactly these permission bits, but only while its name is
+    // free: false when anything holds the name already (a dangling link too), so of two callers claiming one
+    // name only one gets the file. Any other failure throws IOException.
+    bool CreateNewFile(int32_t permissions) const;
 
     // The picture or sound in this file; nil when there is none.
     Ref<Picture> OpenAsPicture() const;

@@ -50,7 +50,9 @@ TEST(ShadowFiler, ShadowNameIsTheStemCutByWholeCharactersAndSixDigits) {
         ASSERT_TRUE(shadow);
         EXPECT_EQ(shadow->Name(), c.shadow);
         EXPECT_EQ(shadow->Parent()->NativePath(), home.TemporaryItems());
-        EXPECT_FALSE(shadow->Exists()) << "the shadow is the caller's to create";
+        // Claimed, for the caller to write: it exists, empty.
+        EXPECT_TRUE(shadow->Exists());
+        EXPECT_EQ(ScratchHome::Read(shadow->NativePath()), "");
         EXPECT_EQ(filer.VersionInfo(), "2011-11-25,1");
     }
 }
@@ -65,6 +67,27 @@ TEST(ShadowFiler, ShadowNamesInUseArePassedOverAndLeftAlone) {
     filer.CleanUp();
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(ScratchHome::Read(home.TemporaryItems() + "/prefs00000" + std::to_string(n)), "left");
+}
+
+TEST(ShadowFiler, SaversAtTheSameMomentAreHandedShadowsOfTheirOwn) {
+    ScratchHome home;
+    std::string basePath = home.Config() + "/prefs";
+    ScratchHome::Write(basePath, "old");
+    ShadowFiler first(New<FolderItem>(basePath));
+    ShadowFiler second(New<FolderItem>(basePath));
+    ASSERT_EQ(first.RefStatus(), ShadowFiler::kShadowReady);
+    ASSERT_EQ(second.RefStatus(), ShadowFiler::kShadowReady);
+    EXPECT_EQ(first.RefShadowFile()->Name(), "prefs000001");
+    EXPECT_EQ(second.RefShadowFile()->Name(), "prefs000002");
+
+    // The first writes and puts its shadow in place while the second has not written yet.
+    ScratchHome::Write(first.RefShadowFile()->NativePath(), "first");
+    first.CleanUp();
+    EXPECT_EQ(ScratchHome::Read(basePath), "first");
+    ScratchHome::Write(second.RefShadowFile()->NativePath(), "second");
+    second.CleanUp();
+    EXPECT_EQ(ScratchHome::Read(basePath), "second");
+    EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty());
 }
 
 TEST(ShadowFiler, WithoutAShadowTheCallerGetsTheBaseOrNothing) {
