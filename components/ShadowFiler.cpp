@@ -11,6 +11,7 @@ constexpr int32_t kStemBytes = 25;
 constexpr int32_t kLastCandidate = 900001;
 constexpr int32_t kSpecBytes = 70;
 constexpr int32_t kSpecNameBytes = 63;
+// Private while it is written; it takes the base file's permissions when it goes into place.
 constexpr int32_t kShadowPermissions = 0600;
 
 }  // namespace
@@ -79,6 +80,8 @@ void ShadowFiler::CleanUp() {
     if (IsShadowAvail && ItsShadowFile->Exists() && ItsShadowFile->Length() == 0) {
         ItsShadowFile->Delete();
     } else if (IsShadowAvail && ItsShadowFile->Exists()) {
+        int32_t basePermissions = ItsBaseFile->Permissions();
+        if (basePermissions >= 0) ItsShadowFile->Permissions(basePermissions);
         // Where the exchange cannot be had the shadow is renamed over the base in one step, so there is never
         // a moment without a base file, and a move that fails leaves the old base in place.
         if (ItsBaseFile->Exists() && IsFsspAvail && TbExchangeFiles(ItsBaseFile, ItsShadowFile)) {

@@ -29,8 +29,8 @@ public:
     virtual std::string VersionInfo() const;
     virtual fw::Ref<fw::FolderItem> RefShadowFile() const;
     virtual bool RefShadowAvail() const;
-    // Puts the written shadow in the base file's place; a shadow left empty counts as not written and is
-    // only deleted.
+    // Gives the written shadow the base file's permissions and puts it in the base file's place; a shadow
+    // left empty counts as not written and is only deleted.
     virtual void CleanUp();
     virtual void Abort();
     virtual int32_t RefStatus() const;

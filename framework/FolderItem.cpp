@@ -172,6 +172,16 @@ int64_t FolderItem::Length() const {
     return IsPlainFile(path_, &st) ? static_cast<int64_t>(st.st_size) : 0;
 }
 
+int32_t FolderItem::Permissions() const {
+    struct stat st {};
+    return IsPlainFile(path_, &st) ? static_cast<int32_t>(st.st_mode & 0777) : -1;
+}
+
+bool FolderItem::Permissions(int32_t bits) {
+    struct stat st {};
+    return IsPlainFile(path_, &st) && ::chmod(path_.c_str(), static_cast<mode_t>(bits & 0777)) == 0;
+}
+
 bool FolderItem::CreateNewFile(int32_t permissions) const {
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

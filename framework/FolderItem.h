@@ -26,6 +26,11 @@ public:
     std::string Name() const;
     // The size in bytes of a plain file; 0 for anything else.
     int64_t Length() const;
+    // The permission bits (read, write and execute for owner, group and others) of a plain file; -1 for
+    // anything else. Setting them on anything but a plain file (a link included) does nothing; false when
+    // they could not be set.
+    int32_t Permissions() const;
+    bool Permissions(int32_t bits);
 
     // Makes this item a new, empty plain file with exactly these permission bits, but only while its name is
     // free: false when anything holds the name already (a dangling link too), so of two callers claiming one

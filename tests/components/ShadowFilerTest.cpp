@@ -50,9 +50,10 @@ TEST(ShadowFiler, ShadowNameIsTheStemCutByWholeCharactersAndSixDigits) {
         ASSERT_TRUE(shadow);
         EXPECT_EQ(shadow->Name(), c.shadow);
         EXPECT_EQ(shadow->Parent()->NativePath(), home.TemporaryItems());
-        // Claimed, for the caller to write: it exists, empty.
+        // Claimed, for the caller to write: it exists, empty and private.
         EXPECT_TRUE(shadow->Exists());
         EXPECT_EQ(ScratchHome::Read(shadow->NativePath()), "");
+        EXPECT_EQ(shadow->Permissions(), 0600);
         EXPECT_EQ(filer.VersionInfo(), "2011-11-25,1");
     }
 }
@@ -119,17 +120,22 @@ TEST(ShadowFiler, CleanUpPutsTheShadowInTheBasesPlace) {
         bool baseExists, shadowWritten, refuseExchange;
         std::optional<std::string> base;  // afterwards
         int exchanges;
+        int32_t baseMode, modeAfter;  // the base file's permissions before and after
     } cases[] = {
-        {"exchange", true, true, false, "new", 1},
-        {"exchange refused: rename over the base", true, true, true, "new", 1},
-        {"no base: move", false, true, false, "new", 0},
-        {"nothing written", true, false, false, "old", 0},
-        {"nothing written, no base", false, false, false, std::nullopt, 0},
+        {"exchange", true, true, false, "new", 1, 0600, 0600},
+        {"exchange of a file others may read", true, true, false, "new", 1, 0644, 0644},
+        {"exchange refused: rename over the base", true, true, true, "new", 1, 0640, 0640},
+        {"no base: move", false, true, false, "new", 0, -1, 0600},
+        {"nothing written", true, false, false, "old", 0, 0640, 0640},
+        {"nothing written, no base", false, false, false, std::nullopt, 0, -1, -1},
     };
     for (auto& c : cases) {
         ScratchHome home;
         std::string basePath = home.Config() + "/prefs";
-        if (c.baseExists) ScratchHome::Write(basePath, "old");
+        if (c.baseExists) {
+            ScratchHome::Write(basePath, "old");
+            ::chmod(basePath.c_str(), static_cast<mode_t>(c.baseMode));
+        }
         OpenShadowFiler filer(New<FolderItem>(basePath), c.refuseExchange);
         auto shadow = filer.RefShadowFile();
         ino_t shadowInode = 0;
@@ -141,6 +147,7 @@ TEST(ShadowFiler, CleanUpPutsTheShadowInTheBasesPlace) {
         EXPECT_EQ(filer.RefStatus(), ShadowFiler::kCleanedUp) << c.what;
         EXPECT_EQ(ScratchHome::Read(basePath), c.base) << c.what;
         EXPECT_EQ(filer.exchanges, c.exchanges) << c.what;
+        EXPECT_EQ(New<FolderItem>(basePath)->Permissions(), c.modeAfter) << c.what;
         if (c.shadowWritten) {
             EXPECT_EQ(ScratchHome::Inode(basePath), shadowInode) << c.what << ": not a copy";
         }
