@@ -199,8 +199,8 @@ bool FolderItem::CreateNewFile(int32_t permissions) const {
     return true;
 }
 
-Ref<Picture> FolderItem::OpenAsPicture() const {
-    return Picture::Open(path_);
+Ref<Picture> FolderItem::OpenAsPicture(std::string* why) const {
+    return Picture::Open(path_, why);
 }
 
 Ref<Sound> FolderItem::OpenAsSound() const {

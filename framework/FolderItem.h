@@ -37,8 +37,9 @@ public:
     // name only one gets the file. Any other failure throws IOException.
     bool CreateNewFile(int32_t permissions) const;
 
-    // The picture or sound in this file; nil when there is none.
-    Ref<Picture> OpenAsPicture() const;
+    // The picture or sound in this file; nil when there is none. A picture is read only from a plain file,
+    // without blocking; why, when given, receives the reason it could not be had.
+    Ref<Picture> OpenAsPicture(std::string* why = nullptr) const;
     Ref<Sound> OpenAsSound() const;
 
     // Removes the file, or the folder when it is empty (a link itself, never what it points to). False when
