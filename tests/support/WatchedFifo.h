@@ -40,8 +40,13 @@ private:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    // A non-blocking open for writing succeeds only while some reader has the FIFO open or waits to.
-    int OpenWriter() const { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); }
+    // A non-blocking open for writing succeeds only while some reader has the FIFO open or waits to; nothing
+    // is opened once the test has put something else in the FIFO's place.
+    int OpenWriter() const {
+        struct stat st {};
+        if (::lstat(path_.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+        return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    }
 
     void Watch() {
         while (!stop_) {
