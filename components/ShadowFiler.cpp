@@ -11,6 +11,8 @@ constexpr int32_t kStemBytes = 25;
 constexpr int32_t kLastCandidate = 900001;
 constexpr int32_t kSpecBytes = 70;
 constexpr int32_t kSpecNameBytes = 63;
+// Private while it is written; it takes the base file's permissions when it goes into place.
+constexpr int32_t kShadowPermissions = 0600;
 
 }  // namespace
 
@@ -30,11 +32,14 @@ ShadowFiler::ShadowFiler(const fw::Ref<fw::FolderItem>& baseFile) {
         } else {
             std::string stem = ItsBaseFile->Name();
             while (fw::LenB(stem) > kStemBytes) stem = fw::Left(stem, fw::Len(stem) - 1);
-            for (int32_t n = 1; n <= kLastCandidate; ++n) {
+            // The shadow is claimed by creating it, only while its name is free: another process saving
+            // the same file at the same moment then goes on to the next name instead of sharing this one.
+            bool claimed = false;
+            for (int32_t n = 1; n <= kLastCandidate && !claimed; ++n) {
                 ItsShadowFile = temporaryFolder->Child(stem + fw::Format(n, "000000"));
-                if (!ItsShadowFile->Exists()) break;
+                claimed = !ItsShadowFile->Exists() && ItsShadowFile->CreateNewFile(kShadowPermissions);
             }
-            if (ItsShadowFile->Exists()) {
+            if (!claimed) {
                 ItsShadowFile = nullptr;
                 IsShadowAvail = false;
                 ItsStatus = kNoFreeShadowName;
@@ -71,7 +76,12 @@ bool ShadowFiler::RefShadowAvail() const {
 }
 
 void ShadowFiler::CleanUp() {
-    if (IsShadowAvail && ItsShadowFile->Exists()) {
+    // A shadow still as empty as it was claimed was never written, and must not empty the base.
+    if (IsShadowAvail && ItsShadowFile->Exists() && ItsShadowFile->Length() == 0) {
+        ItsShadowFile->Delete();
+    } else if (IsShadowAvail && ItsShadowFile->Exists()) {
+        int32_t basePermissions = ItsBaseFile->Permissions();
+        if (basePermissions >= 0) ItsShadowFile->Permissions(basePermissions);
         // Where the exchange cannot be had the shadow is renamed over the base in one step, so there is never
         // a moment without a base file, and a move that fails leaves the old base in place.
         if (ItsBaseFile->Exists() && IsFsspAvail && TbExchangeFiles(ItsBaseFile, ItsShadowFile)) {

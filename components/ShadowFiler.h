@@ -20,13 +20,17 @@ public:
         kAborted = 3,
     };
 
-    // Picks the shadow file (without creating it) and sets the status. A nil base throws NilObjectException.
+    // Picks the shadow file and claims it as a new, empty file of mode 0600, so that no other saver can be
+    // handed the same one; sets the status. A nil base throws NilObjectException; a shadow that cannot be
+    // made for any reason but its name being taken throws IOException.
     explicit ShadowFiler(const fw::Ref<fw::FolderItem>& baseFile);
     virtual ~ShadowFiler() = default;
 
     virtual std::string VersionInfo() const;
     virtual fw::Ref<fw::FolderItem> RefShadowFile() const;
     virtual bool RefShadowAvail() const;
+    // Gives the written shadow the base file's permissions and puts it in the base file's place; a shadow
+    // left empty counts as not written and is only deleted.
     virtual void CleanUp();
     virtual void Abort();
     virtual int32_t RefStatus() const;

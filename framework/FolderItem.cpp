@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "framework/FileSpecRegistry.h"
+#include "framework/IOException.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/Sound.h"
@@ -165,8 +167,40 @@ std::string FolderItem::Name() const {
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
 
-Ref<Picture> FolderItem::OpenAsPicture() const {
-    return Picture::Open(path_);
+int64_t FolderItem::Length() const {
+    struct stat st {};
+    return IsPlainFile(path_, &st) ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+int32_t FolderItem::Permissions() const {
+    struct stat st {};
+    return IsPlainFile(path_, &st) ? static_cast<int32_t>(st.st_mode & 0777) : -1;
+}
+
+bool FolderItem::Permissions(int32_t bits) {
+    struct stat st {};
+    return IsPlainFile(path_, &st) && ::chmod(path_.c_str(), static_cast<mode_t>(bits & 0777)) == 0;
+}
+
+bool FolderItem::CreateNewFile(int32_t permissions) const {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw IOException("cannot create " + path_ + ": " + std::strerror(errno));
+    }
+    // Exactly these bits, whatever the umask took away.
+    bool done = ::fchmod(fd, static_cast<mode_t>(permissions & 0777)) == 0;
+    int e = errno;
+    ::close(fd);
+    if (!done) {
+        ::unlink(path_.c_str());
+        throw IOException("cannot set the permissions of " + path_ + ": " + std::strerror(e));
+    }
+    return true;
+}
+
+Ref<Picture> FolderItem::OpenAsPicture(std::string* why) const {
+    return Picture::Open(path_, why);
 }
 
 Ref<Sound> FolderItem::OpenAsSound() const {

@@ -24,9 +24,22 @@ public:
     bool Exists() const;
     bool Directory() const;
     std::string Name() const;
+    // The size in bytes of a plain file; 0 for anything else.
+    int64_t Length() const;
+    // The permission bits (read, write and execute for owner, group and others) of a plain file; -1 for
+    // anything else. Setting them on anything but a plain file (a link included) does nothing; false when
+    // they could not be set.
+    int32_t Permissions() const;
+    bool Permissions(int32_t bits);
 
-    // The picture or sound in this file; nil when there is none.
-    Ref<Picture> OpenAsPicture() const;
+    // Makes this item a new, empty plain file with exactly these permission bits, but only while its name is
+    // free: false when anything holds the name already (a dangling link too), so of two callers claiming one
+    // name only one gets the file. Any other failure throws IOException.
+    bool CreateNewFile(int32_t permissions) const;
+
+    // The picture or sound in this file; nil when there is none. A picture is read only from a plain file,
+    // without blocking; why, when given, receives the reason it could not be had.
+    Ref<Picture> OpenAsPicture(std::string* why = nullptr) const;
     Ref<Sound> OpenAsSound() const;
 
     // Removes the file, or the folder when it is empty (a link itself, never what it points to). False when

@@ -6,13 +6,18 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "framework/ImageDecoder.h"
+#include "framework/ReadPlainFile.h"
+
 namespace fw {
 
 MouseCursor::MouseCursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MouseCursor::~MouseCursor() = default;
 
-Ref<MouseCursor> MouseCursor::Open(const std::string& path) {
-    QImage image(QString::fromStdString(path));
+Ref<MouseCursor> MouseCursor::Open(const std::string& path, std::string* why) {
+    std::optional<std::string> bytes = ReadPlainFile(path, why);
+    if (!bytes) return nullptr;
+    QImage image = ImageDecoder::Decode(*bytes, why);
     if (image.isNull()) return nullptr;
     auto impl = std::make_unique<Impl>();
     QStringList hot = image.text("HotSpot").split(',');

@@ -15,8 +15,9 @@ public:
     explicit MouseCursor(std::unique_ptr<Impl> impl);
     ~MouseCursor();
 
-    // A PNG whose "HotSpot" text entry holds "x,y"; nil when the file is missing or no picture.
-    static Ref<MouseCursor> Open(const std::string& path);
+    // A PNG whose "HotSpot" text entry holds "x,y", read only as a plain file; nil when the file is missing
+    // or no picture, with the reason in why when it is given.
+    static Ref<MouseCursor> Open(const std::string& path, std::string* why = nullptr);
 
     int32_t HotSpotX() const;
     int32_t HotSpotY() const;

@@ -1,10 +1,10 @@
 // Pictures on 32-bit images, keeping the depth they were made with.
 #include "framework/Picture.h"
 
-#include <QImageReader>
-
 #include "framework/Graphics.h"
+#include "framework/ImageDecoder.h"
 #include "framework/OutOfBoundsException.h"
+#include "framework/ReadPlainFile.h"
 #include "framework/Surface.h"
 
 namespace fw {
@@ -20,10 +20,10 @@ Picture::Picture(int32_t width, int32_t height, int32_t depth) {
 
 Picture::~Picture() = default;
 
-Ref<Picture> Picture::Open(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
+Ref<Picture> Picture::Open(const std::string& path, std::string* why) {
+    std::optional<std::string> bytes = ReadPlainFile(path, why);
+    if (!bytes) return nullptr;
+    QImage image = ImageDecoder::Decode(*bytes, why);
     if (image.isNull()) return nullptr;
     auto pic = std::make_shared<Picture>(1, 1, 32);
     pic->surface_ = std::make_shared<Surface>(image, 32);

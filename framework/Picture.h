@@ -20,8 +20,9 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    // The picture in a PNG (or other image) file; nil when the file is missing or not a picture.
-    static Ref<Picture> Open(const std::string& path);
+    // The picture in a PNG (or other image) file, read only as a plain file; nil when there is none, with the
+    // reason in why when it is given.
+    static Ref<Picture> Open(const std::string& path, std::string* why = nullptr);
 
     int32_t Width() const;
     int32_t Height() const;

@@ -108,12 +108,18 @@ void Platform::Guard(const std::function<void()>& f) {
 }
 
 std::string Platform::ResourcesPath() {
-    if (!resourcesOverride().empty()) return resourcesOverride();
+    std::vector<std::string> candidates = ResourcesCandidates();
+    for (const std::string& folder : candidates)
+        if (QFileInfo(QString::fromStdString(folder)).isDir()) return folder;
+    return candidates.back();
+}
+
+std::vector<std::string> Platform::ResourcesCandidates() {
+    if (!resourcesOverride().empty()) return {resourcesOverride()};
     QString exeDir =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    QString beside = exeDir + "/resources";
-    if (QFileInfo(beside).isDir()) return beside.toStdString();
-    return QDir::cleanPath(exeDir + "/../share/hisomori/resources").toStdString();
+    return {(exeDir + "/resources").toStdString(),
+            QDir::cleanPath(exeDir + "/../share/hisomori/resources").toStdString()};
 }
 
 void Platform::SetResourcesPath(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -29,8 +30,11 @@ public:
     // Runs f; an exception that escapes it ends in the report instead of unwinding into the toolkit.
     static void Guard(const std::function<void()>& f);
 
-    // Where the pictures, sounds and the cursor are looked for; tests may point it elsewhere.
+    // Where the pictures, sounds and the cursor are looked for: the first of the candidate folders that is
+    // a folder, else the last of them. The candidates are "resources" beside the executable, then
+    // "../share/hisomori/resources" from it; tests may put one folder of their own in their place.
     static std::string ResourcesPath();
+    static std::vector<std::string> ResourcesCandidates();
     static void SetResourcesPath(const std::string& path);  // "" restores the default
 };
 

@@ -10,7 +10,7 @@ namespace fw {
 
 class ResourceFork {
 public:
-    // The cursor of that number; nil when it is missing or unreadable.
+    // The cursor of that number; nil when it is missing or unreadable, which is reported once.
     Ref<MouseCursor> getCursor(int32_t id) const;
 };
 

@@ -12,7 +12,7 @@ class ResourcePicture {
 public:
     explicit ResourcePicture(std::string fileName) : fileName_(std::move(fileName)) {}
 
-    // Nil while there is no resources folder or the file holds no picture.
+    // Nil while there is no resources folder or the file holds no picture; the first failure is reported.
     Ref<Picture> Get();
 
 private:

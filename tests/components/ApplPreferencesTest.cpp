@@ -322,6 +322,23 @@ TEST(ApplPreferences, WithoutExtendedAttributesTheStoreStillKnowsItsFileRunAfter
     EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName), "0064");
 }
 
+TEST(ApplPreferences, SaveKeepsTheFilesPermissionsAndMakesANewFilePrivate) {
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+    auto file = New<FolderItem>(path);
+    Store store;
+    store.SetData("61");
+    store.Save();
+    EXPECT_EQ(file->Permissions(), 0600) << "a new file";
+    for (int32_t mode : {0600, 0640, 0444}) {
+        ::chmod(path.c_str(), static_cast<mode_t>(mode));
+        store.SetData(std::to_string(mode));
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(path), "00" + std::to_string(mode));
+        EXPECT_EQ(file->Permissions(), mode);
+    }
+}
+
 TEST(ApplPreferences, EmptyStoreFileIsTheStoresAndIsWrittenOver) {
     ScratchHome home;
     std::string path = home.Config() + "/" + kName;

@@ -1,9 +1,11 @@
-// Reliability: a process saving settings is killed at random moments; the file must hold an old or new whole.
+// Reliability: a process saving settings is killed at random moments, and two processes save at once; the
+// file must always hold one whole content.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <iostream>
@@ -50,6 +52,16 @@ private:
     int fd_;
     std::string buffer_;
 };
+
+// True when the file's content is exactly the one written by some save of a saver: the tag, then the payload
+// of the save number that it ends with.
+bool OneWholeSave(const std::optional<std::string>& content) {
+    if (!content) return false;
+    size_t digits = content->size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>((*content)[digits - 1]))) --digits;
+    if (digits == content->size() || content->size() - digits > 9) return false;
+    return *content == "00" + KillTestPayload(std::stol(content->substr(digits)));
+}
 
 }  // namespace
 
@@ -132,4 +144,73 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
     RecordProperty("shadow_files_left", static_cast<int>(leftovers));
     EXPECT_EQ(survived, kKills);
     EXPECT_LE(leftovers, static_cast<size_t>(interrupted)) << "at most one shadow per interrupted save";
+}
+
+TEST(PreferencesConcurrentSave, TwoSavingProcessesNeverLeaveAnEmptyOrMixedFile) {
+    ScratchHome home;
+    const std::string helper = HelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    const std::string path = home.Config() + "/ひそもりの設定";
+    ApplPreferences first("ひそもりの設定", "HsoK");
+    first.SetData(KillTestPayload(0));
+    first.Save();
+
+    // Two copies of the game quitting at the same moment, many times over; their save numbers never meet.
+    constexpr int kSavesEach = 1500;
+    const long starts[] = {1000000, 2000000};
+    std::vector<pid_t> savers;
+    for (long from : starts) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string a = std::to_string(from), b = std::to_string(kSavesEach);
+            ::execl(helper.c_str(), helper.c_str(), a.c_str(), b.c_str(), nullptr);
+            ::_exit(127);
+        }
+        savers.push_back(pid);
+    }
+
+    // Read the file for as long as they save, within a bound.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    int reads = 0, broken = 0;
+    std::string firstBroken;
+    std::vector<int> statuses(savers.size(), -1);
+    size_t running = savers.size();
+    while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+        auto content = ScratchHome::Read(path);
+        ++reads;
+        if (!OneWholeSave(content)) {
+            if (broken++ == 0)
+                firstBroken = content ? "\"" + *content + "\" (" + std::to_string(content->size()) + " bytes)"
+                                      : "<no file>";
+        }
+        for (size_t i = 0; i < savers.size(); ++i) {
+            if (statuses[i] != -1) continue;
+            int status = 0;
+            if (::waitpid(savers[i], &status, WNOHANG) == savers[i]) {
+                statuses[i] = status;
+                --running;
+            }
+        }
+    }
+    for (size_t i = 0; i < savers.size(); ++i) {
+        if (statuses[i] != -1) continue;
+        ::kill(savers[i], SIGKILL);
+        ::waitpid(savers[i], nullptr, 0);
+        ADD_FAILURE() << "saver " << i << " did not finish its saves in time";
+    }
+    for (int status : statuses) {
+        if (status == -1) continue;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    std::cout << "reads: " << reads << ", not one whole save: " << broken << "\n";
+    EXPECT_EQ(broken, 0) << "first: " << firstBroken;
+    auto last = ScratchHome::Read(path);
+    EXPECT_TRUE(last == "00" + KillTestPayload(starts[0] + kSavesEach - 1) ||
+                last == "00" + KillTestPayload(starts[1] + kSavesEach - 1))
+        << last.value_or("<no file>");
+    // Both found the file as the store's own every time, and every shadow went into place or away.
+    EXPECT_FALSE(std::filesystem::exists(path + "_1"));
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{});
 }

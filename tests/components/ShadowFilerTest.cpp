@@ -86,7 +86,10 @@ TEST(ShadowFiler, ShadowNameIsTheStemCutByWholeCharactersAndSixDigits) {
         ASSERT_TRUE(shadow);
         EXPECT_EQ(shadow->Name(), c.shadow);
         EXPECT_EQ(shadow->Parent()->NativePath(), home.TemporaryItems());
-        EXPECT_FALSE(shadow->Exists()) << "the shadow is the caller's to create";
+        // Claimed, for the caller to write: it exists, empty and private.
+        EXPECT_TRUE(shadow->Exists());
+        EXPECT_EQ(ScratchHome::Read(shadow->NativePath()), "");
+        EXPECT_EQ(shadow->Permissions(), 0600);
         EXPECT_EQ(filer.VersionInfo(), "2011-11-25,1");
     }
 }
@@ -101,6 +104,27 @@ TEST(ShadowFiler, ShadowNamesInUseArePassedOverAndLeftAlone) {
     filer.CleanUp();
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(ScratchHome::Read(home.TemporaryItems() + "/prefs00000" + std::to_string(n)), "left");
+}
+
+TEST(ShadowFiler, SaversAtTheSameMomentAreHandedShadowsOfTheirOwn) {
+    ScratchHome home;
+    std::string basePath = home.Config() + "/prefs";
+    ScratchHome::Write(basePath, "old");
+    ShadowFiler first(New<FolderItem>(basePath));
+    ShadowFiler second(New<FolderItem>(basePath));
+    ASSERT_EQ(first.RefStatus(), ShadowFiler::kShadowReady);
+    ASSERT_EQ(second.RefStatus(), ShadowFiler::kShadowReady);
+    EXPECT_EQ(first.RefShadowFile()->Name(), "prefs000001");
+    EXPECT_EQ(second.RefShadowFile()->Name(), "prefs000002");
+
+    // The first writes and puts its shadow in place while the second has not written yet.
+    ScratchHome::Write(first.RefShadowFile()->NativePath(), "first");
+    first.CleanUp();
+    EXPECT_EQ(ScratchHome::Read(basePath), "first");
+    ScratchHome::Write(second.RefShadowFile()->NativePath(), "second");
+    second.CleanUp();
+    EXPECT_EQ(ScratchHome::Read(basePath), "second");
+    EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty());
 }
 
 TEST(ShadowFiler, WithoutAShadowTheCallerGetsTheBaseOrNothing) {
@@ -132,17 +156,22 @@ TEST(ShadowFiler, CleanUpPutsTheShadowInTheBasesPlace) {
         bool baseExists, shadowWritten, refuseExchange;
         std::optional<std::string> base;  // afterwards
         int exchanges;
+        int32_t baseMode, modeAfter;  // the base file's permissions before and after
     } cases[] = {
-        {"exchange", true, true, false, "new", 1},
-        {"exchange refused: rename over the base", true, true, true, "new", 1},
-        {"no base: move", false, true, false, "new", 0},
-        {"nothing written", true, false, false, "old", 0},
-        {"nothing written, no base", false, false, false, std::nullopt, 0},
+        {"exchange", true, true, false, "new", 1, 0600, 0600},
+        {"exchange of a file others may read", true, true, false, "new", 1, 0644, 0644},
+        {"exchange refused: rename over the base", true, true, true, "new", 1, 0640, 0640},
+        {"no base: move", false, true, false, "new", 0, -1, 0600},
+        {"nothing written", true, false, false, "old", 0, 0640, 0640},
+        {"nothing written, no base", false, false, false, std::nullopt, 0, -1, -1},
     };
     for (auto& c : cases) {
         ScratchHome home;
         std::string basePath = home.Config() + "/prefs";
-        if (c.baseExists) ScratchHome::Write(basePath, "old");
+        if (c.baseExists) {
+            ScratchHome::Write(basePath, "old");
+            ::chmod(basePath.c_str(), static_cast<mode_t>(c.baseMode));
+        }
         OpenShadowFiler filer(New<FolderItem>(basePath), c.refuseExchange);
         auto shadow = filer.RefShadowFile();
         ino_t shadowInode = 0;
@@ -158,6 +187,7 @@ TEST(ShadowFiler, CleanUpPutsTheShadowInTheBasesPlace) {
         EXPECT_EQ(filer.RefStatus(), ShadowFiler::kCleanedUp) << c.what;
         EXPECT_EQ(ScratchHome::Read(basePath), c.base) << c.what;
         EXPECT_EQ(filer.exchanges, c.exchanges) << c.what;
+        EXPECT_EQ(New<FolderItem>(basePath)->Permissions(), c.modeAfter) << c.what;
         if (c.shadowWritten) {
             EXPECT_EQ(ScratchHome::Inode(basePath), shadowInode) << c.what << ": not a copy";
         }

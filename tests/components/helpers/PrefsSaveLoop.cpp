@@ -1,6 +1,8 @@
-// Kill-test helper. For each line "S n" on stdin it forks a child that saves settings in a loop, writing
-// "B k" before and "D k" after save k (from n on) to stdout, and it reports "P pid" for the child and "E"
-// once that child has died. Starting children by fork from this small process keeps each one cheap.
+// Saver for the reliability tests. Run as "prefs_save_loop FROM COUNT" it saves COUNT times, the settings of
+// save FROM first, and ends with status 0. Run without arguments (the kill test), for each line "S n" on
+// stdin it forks a child that saves settings in a loop, writing "B k" before and "D k" after save k (from n
+// on) to stdout, and it reports "P pid" for the child and "E" once that child has died. Starting children by
+// fork from this small process keeps each one cheap.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,19 +20,28 @@ void Say(const std::string& line) {
     (void)!::write(STDOUT_FILENO, line.data(), line.size());
 }
 
+void SaveOnce(long n) {
+    ApplPreferences store("ひそもりの設定", "HsoK");
+    store.SetData(KillTestPayload(n));
+    store.Save();
+}
+
 [[noreturn]] void SaveForever(long n) {
     for (;; ++n) {
         Say("B " + std::to_string(n) + "\n");
-        ApplPreferences store("ひそもりの設定", "HsoK");
-        store.SetData(KillTestPayload(n));
-        store.Save();
+        SaveOnce(n);
         Say("D " + std::to_string(n) + "\n");
     }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        long from = std::strtol(argv[1], nullptr, 10), count = std::strtol(argv[2], nullptr, 10);
+        for (long n = from; n < from + count; ++n) SaveOnce(n);
+        return 0;
+    }
     char command = 0;
     long n = 0;
     while (std::scanf(" %c %ld", &command, &n) == 2) {

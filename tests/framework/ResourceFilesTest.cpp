@@ -1,0 +1,269 @@
+// Resource files: read only as plain files without blocking, checked before decoding, and a file that cannot
+// be loaded reported once however often it is tried again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "framework/Graphics.h"
+#include "framework/MouseCursor.h"
+#include "framework/Picture.h"
+#include "framework/Platform.h"
+#include "framework/ReadPlainFile.h"
+#include "framework/ResourceFork.h"
+#include "framework/ResourcePicture.h"
+#include "support/ScratchHome.h"
+#include "support/StderrCapture.h"
+#include "support/WatchedFifo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shipped(const std::string& name) {
+    return *ScratchHome::Read(fw::Platform::ResourcesPath() + "/" + name);
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The PNG with one byte of its first IDAT chunk's data changed; with fixChecksum the chunk's checksum is made
+// to fit again, so only the compressed data is wrong.
+std::string DamagedPng(const std::string& png, bool fixChecksum) {
+    std::string out = png;
+    size_t idat = out.find("IDAT");
+    size_t length = (static_cast<unsigned char>(out[idat - 4]) << 24) |
+                    (static_cast<unsigned char>(out[idat - 3]) << 16) |
+                    (static_cast<unsigned char>(out[idat - 2]) << 8) |
+                    static_cast<unsigned char>(out[idat - 1]);
+    out[idat + 4 + length / 2] = static_cast<char>(out[idat + 4 + length / 2] ^ 0x5A);
+    out[idat + 4] = static_cast<char>(0xFF);  // no longer a zlib header
+    if (fixChecksum) {
+        uint32_t crc = Crc32(out.substr(idat, 4 + length));
+        for (int i = 0; i < 4; ++i) out[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    }
+    return out;
+}
+
+class ResourceFiles : public ::testing::Test {
+protected:
+    ScratchHome home;
+    std::string folder = home.Root() + "/resources";
+    std::string panel = Shipped("PanelPict.png");
+    std::string cursor = Shipped("cursors/168.png");
+
+    void SetUp() override { fs::create_directories(folder + "/cursors"); }
+    void TearDown() override { fw::Platform::SetResourcesPath(""); }
+    std::string In(const std::string& name) const { return folder + "/" + name; }
+};
+
+// The time a call takes; the FIFO's watch is told that the test went on before it.
+template <class F>
+double Seconds(WatchedFifo& fifo, F f) {
+    fifo.Beat();
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST_F(ResourceFiles, OnlyAPlainFileIsReadAndNothingElseCanHangTheReader) {
+    ScratchHome::Write(In("plain"), "abc");
+    ScratchHome::Write(In("empty"), "");
+    fs::create_symlink(In("plain"), In("link"));
+    fs::create_symlink(In("nowhere"), In("dangling"));
+    fs::create_directory(In("folder"));
+    WatchedFifo fifo(In("fifo"));
+    ASSERT_TRUE(fifo.Made());
+    struct Case {
+        std::string path;
+        std::optional<std::string> bytes;
+        std::string why;
+    } cases[] = {
+        {In("plain"), "abc", ""},
+        {In("empty"), "", ""},
+        {In("link"), "abc", ""},
+        {In("missing"), std::nullopt, "missing"},
+        {In("dangling"), std::nullopt, "missing"},
+        {In("folder"), std::nullopt, "not a plain file"},
+        {In("fifo"), std::nullopt, "not a plain file"},
+        {"/dev/zero", std::nullopt, "not a plain file"},
+    };
+    for (auto& c : cases) {
+        std::string why;
+        std::optional<std::string> bytes;
+        double took = Seconds(fifo, [&] { bytes = fw::ReadPlainFile(c.path, &why); });
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+        if (!c.bytes) {
+            EXPECT_EQ(why, c.why) << c.path;
+        }
+        EXPECT_LT(took, 1.0) << c.path;
+    }
+    EXPECT_EQ(fifo.Blocked(), 0);
+
+    std::string why;
+    EXPECT_EQ(fw::ReadPlainFile(In("plain"), &why, 3), "abc");
+    EXPECT_EQ(fw::ReadPlainFile(In("plain"), &why, 2), std::nullopt);
+    EXPECT_EQ(why, "larger than 2 bytes");
+
+    if (!ScratchHome::RunningAsRoot()) {
+        ::chmod(In("plain").c_str(), 0);
+        EXPECT_EQ(fw::ReadPlainFile(In("plain"), &why), std::nullopt);
+        EXPECT_EQ(why, "Permission denied");
+    }
+}
+
+TEST_F(ResourceFiles, PicturesAndCursorsComeOnlyFromWholePlainFilesAndTheImageLibraryStaysQuiet) {
+    ScratchHome::Write(In("good.png"), panel);
+    ScratchHome::Write(In("cursor.png"), cursor);
+    ScratchHome::Write(In("truncated.png"), panel.substr(0, panel.size() / 2));
+    ScratchHome::Write(In("damaged.png"), DamagedPng(panel, false));
+    ScratchHome::Write(In("text.png"), "not a picture at all");
+    WatchedFifo fifo(In("fifo.png"));
+    ASSERT_TRUE(fifo.Made());
+
+    StderrCapture err;
+    struct Case {
+        const char* name;
+        bool loads;
+        std::string why;
+    } cases[] = {
+        {"good.png", true, ""},
+        {"fifo.png", false, "not a plain file"},
+        {"missing.png", false, "missing"},
+        {"truncated.png", false, "truncated PNG data"},
+        {"damaged.png", false, "damaged PNG data (checksum of IDAT)"},
+        {"text.png", false, "not a picture that can be read"},
+    };
+    for (auto& c : cases) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::string why, cursorWhy;
+            fw::Ref<fw::Picture> picture;
+            fw::Ref<fw::MouseCursor> pointer;
+            double took = Seconds(fifo, [&] {
+                picture = fw::Picture::Open(In(c.name), &why);
+                pointer = fw::MouseCursor::Open(In(c.name), &cursorWhy);
+            });
+            EXPECT_LT(took, 1.0) << c.name;
+            EXPECT_EQ(picture.IsNil(), !c.loads) << c.name;
+            EXPECT_EQ(pointer.IsNil(), !c.loads) << c.name;
+            EXPECT_EQ(why.substr(0, c.why.size()), c.why) << c.name;
+            EXPECT_EQ(cursorWhy.substr(0, c.why.size()), c.why) << c.name;
+        }
+    }
+    // Read from its bytes, the picture is the same as the shipped file gives.
+    auto good = fw::Picture::Open(In("good.png"));
+    auto shipped = fw::Picture::Open(fw::Platform::ResourcesPath() + "/PanelPict.png");
+    ASSERT_TRUE(good && shipped);
+    ASSERT_EQ(good->Width(), shipped->Width());
+    ASSERT_EQ(good->Height(), shipped->Height());
+    int differing = 0;
+    for (int32_t y = 0; y < good->Height(); ++y)
+        for (int32_t x = 0; x < good->Width(); ++x)
+            differing += good->Graphics()->Pixel(x, y) != shipped->Graphics()->Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The hot spot comes from the PNG's text, which survives the reading from bytes.
+    auto pointer = fw::MouseCursor::Open(In("cursor.png"));
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->HotSpotX(), 9);  // as tools/artwork/cursor.py draws it
+    EXPECT_EQ(pointer->HotSpotY(), 9);
+    err.Stop();
+    EXPECT_EQ(err.Text(), "");
+    EXPECT_EQ(fifo.Blocked(), 0);
+}
+
+TEST_F(ResourceFiles, DataTheImageLibraryFailsOnIsHandedToItOnlyOnce) {
+    // The checksums fit, so only the library can tell that the compressed data is broken.
+    ScratchHome::Write(In("broken.png"), DamagedPng(panel, true));
+    StderrCapture err;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::string why;
+        EXPECT_TRUE(fw::Picture::Open(In("broken.png"), &why).IsNil());
+        EXPECT_EQ(why.rfind("not a picture that can be read", 0), 0u) << why;
+    }
+    err.Stop();
+    EXPECT_LE(err.Lines().size(), 1u) << err.Text();
+    // Other bytes in the same place are tried afresh.
+    ScratchHome::Write(In("broken.png"), panel);
+    EXPECT_FALSE(fw::Picture::Open(In("broken.png")).IsNil());
+}
+
+TEST_F(ResourceFiles, EachResourceThatCannotBeLoadedIsReportedOnceAndStillTriedAgain) {
+    fw::Platform::SetResourcesPath(folder);
+    ScratchHome::Write(In("Truncated.png"), panel.substr(0, panel.size() - 20));
+    ScratchHome::Write(In("Damaged.png"), DamagedPng(panel, false));
+    WatchedFifo fifo(In("Fifo.png"));
+    ASSERT_TRUE(fifo.Made());
+    fw::ResourcePicture missing("Missing.png"), truncated("Truncated.png"), damaged("Damaged.png"),
+        inFifo("Fifo.png");
+    fw::ResourceFork fork;
+
+    StderrCapture err;
+    for (int tick = 0; tick < 30; ++tick) {
+        fifo.Beat();
+        EXPECT_TRUE(missing.Get().IsNil());
+        EXPECT_TRUE(truncated.Get().IsNil());
+        EXPECT_TRUE(damaged.Get().IsNil());
+        EXPECT_TRUE(inFifo.Get().IsNil());
+        EXPECT_TRUE(fork.getCursor(168).IsNil());
+    }
+    // Put right, each loads at its next try, with nothing more said.
+    ScratchHome::Write(In("Missing.png"), panel);
+    ::unlink(In("Fifo.png").c_str());
+    ScratchHome::Write(In("Fifo.png"), panel);
+    ScratchHome::Write(In("cursors/168.png"), cursor);
+    EXPECT_FALSE(missing.Get().IsNil());
+    EXPECT_FALSE(inFifo.Get().IsNil());
+    EXPECT_FALSE(fork.getCursor(168).IsNil());
+    EXPECT_TRUE(truncated.Get().IsNil());
+    err.Stop();
+
+    std::string where = " (searched " + folder + ")";
+    EXPECT_EQ(err.Lines(), (std::vector<std::string>{
+                               "Resource \"Missing.png\" could not be loaded: missing" + where,
+                               "Resource \"Truncated.png\" could not be loaded: truncated PNG data" + where,
+                               "Resource \"Damaged.png\" could not be loaded: damaged PNG data (checksum of "
+                               "IDAT)" +
+                                   where,
+                               "Resource \"Fifo.png\" could not be loaded: not a plain file" + where,
+                               "Resource \"cursors/168.png\" could not be loaded: missing" + where,
+                           }));
+    EXPECT_EQ(fifo.Blocked(), 0);
+}
+
+TEST_F(ResourceFiles, WithoutAResourcesFolderEachFileNamesTheFoldersSearched) {
+    std::string gone = home.Root() + "/no-resources";
+    fw::Platform::SetResourcesPath(gone);
+    fw::ResourcePicture picture("LevelPict.png");
+    StderrCapture err;
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_TRUE(picture.Get().IsNil());
+        EXPECT_TRUE(fw::ResourceFork().getCursor(168).IsNil());
+    }
+    err.Stop();
+    EXPECT_EQ(
+        err.Lines(),
+        (std::vector<std::string>{
+            "Resource \"LevelPict.png\" could not be loaded: no resources folder (searched " + gone + ")",
+            "Resource \"cursors/168.png\" could not be loaded: no resources folder (searched " + gone + ")",
+        }));
+    // The folders of an installed game: beside the program, then under share.
+    fw::Platform::SetResourcesPath("");
+    auto candidates = fw::Platform::ResourcesCandidates();
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(fs::path(candidates[0]).filename(), "resources");
+    EXPECT_EQ(fs::path(candidates[1]).parent_path().filename(), "hisomori");
+    EXPECT_EQ(fw::Platform::ResourcesPath(), candidates[0]);
+}
