@@ -125,6 +125,9 @@ public:
         static Server server;
         return server;
     }
+    ~Server() {
+        if (context_) ca_context_destroy(context_);
+    }
 
     void Play(Sound::Impl& sound, int32_t volume) {
         std::lock_guard<std::mutex> g(lock_);
