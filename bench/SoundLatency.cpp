@@ -16,15 +16,32 @@
 int main() {
     using namespace std::chrono;
     TestSoundServer server;
-    if (!server.Start() || !server.StartRecording()) {
-        std::fprintf(stderr, "no test sound server: %s\n", server.ServerLog().c_str());
-        return 1;
-    }
     std::string wav = (std::filesystem::temp_directory_path() / "hisomori-latency.wav").string();
     sound_analysis::WriteTone(wav, 1000, 50, 0.5, TestSoundServer::kRate);
     auto beep = fw::Sound::Open(wav);
     if (!beep) return 1;
-    beep->Play();  // the first play caches the sound in the server
+
+    // Without a server: the first play tries to connect, later plays within the retry time do nothing.
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    double a = cpuMs();
+    beep->Play();
+    double b = cpuMs();
+    beep->Play();
+    double c = cpuMs();
+    std::printf(
+        "Without a server: a play that tries to connect costs %.2f ms of CPU, one that does not %.4f ms\n",
+        b - a, c - b);
+
+    if (!server.Start() || !server.StartRecording()) {
+        std::fprintf(stderr, "no test sound server: %s\n", server.ServerLog().c_str());
+        return 1;
+    }
+    std::this_thread::sleep_for(seconds(3));  // the retry time, after which the next play connects
+    beep->Play();                             // the first play caches the sound in the server
     std::this_thread::sleep_for(milliseconds(300));
 
     std::vector<double> ms;
@@ -47,15 +64,13 @@ int main() {
     }
     server.StopRecording();
     // What a play costs this process (all its threads), plays 100 ms apart as the game's tick makes them.
-    timespec c0{}, c1{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+    double c0 = cpuMs();
     constexpr int kPlays = 50;
     for (int i = 0; i < kPlays; ++i) {
         beep->Play();
         std::this_thread::sleep_for(milliseconds(100));
     }
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
-    double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
+    double cpu = cpuMs() - c0;
     std::filesystem::remove(wav);
     std::sort(ms.begin(), ms.end());
     std::printf(
