@@ -10,7 +10,7 @@ pulse_start() {
   printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
   # No D-Bus and no X display: the server must not start a bus daemon that would outlive it.
   env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio --daemonize=no -n --use-pid-file=no \
-    --exit-idle-time=-1 --disallow-exit=yes --disallow-module-loading=no --log-level=error \
+    --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no --log-level=error \
     --load="module-null-sink sink_name=hisomori rate=22050 channels=1" \
     --load="module-native-protocol-unix auth-anonymous=1" >"$XDG_RUNTIME_DIR/pulseaudio.log" 2>&1 &
   PULSE_PID=$!

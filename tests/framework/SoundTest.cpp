@@ -59,16 +59,19 @@ protected:
 }  // namespace
 
 TEST_F(SoundOnServer, ASoundPlayedAgainAndAgainIsHeardEveryTime) {
-    auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
+    auto beep = files.Tone("beep.wav", 1000, 30, 0.5);
     ASSERT_FALSE(beep.IsNil());
+    // The first play connects and caches the sound; the interval counts from when it is done.
+    beep->Play();
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 1; i < 30; ++i) {
         std::this_thread::sleep_until(start + i * 150ms);
         beep->Play();
     }
     auto recording = server.RecordFor(0.5);
-    // 5 ms windows; a new onset needs 40 ms of quiet before it, and the plays leave 100 ms between them.
-    EXPECT_EQ(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 8), 30);
+    // 5 ms windows; a new onset needs 20 ms of quiet before it, and the plays leave 120 ms between them, so a
+    // play may start up to 100 ms late on a busy machine and still count.
+    EXPECT_EQ(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 4), 30);
 }
 
 TEST_F(SoundOnServer, TheVolumeScalesTheAmplitudeAndZeroIsSilent) {

@@ -58,7 +58,7 @@ public:
     // Starts the server and waits until it takes clients.
     bool Start() {
         server_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
-                         "--disallow-exit=yes", "--log-level=error",
+                         "--disallow-exit=yes", "--realtime=no", "--high-priority=no", "--log-level=error",
                          "--load=module-null-sink sink_name=hisomori rate=22050 channels=1",
                          "--load=module-native-protocol-unix auth-anonymous=1"},
                         -1, root_ + "/server.log");
@@ -82,7 +82,8 @@ public:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    // Records the sink's monitor from now on; returns once the first samples have come.
+    // Records the sink's monitor from now on; returns once the first samples have come. The latency is kept
+    // short: with a long one the null sink has been seen to drop short plays.
     bool StartRecording() {
         int fds[2];
         if (::pipe(fds) != 0) return false;
