@@ -47,7 +47,7 @@ start_play
 play_without=$(cpu_over "$E2E_APP")
 stop_game
 
-pulse_start
+PULSE_EXIT_IDLE=20 pulse_start
 start_game
 idle_with=$(cpu_over "$E2E_APP")
 start_play

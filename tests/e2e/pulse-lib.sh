@@ -3,6 +3,7 @@
 # shellcheck shell=bash
 
 # Starts the server; PULSE_PID holds its process. Clients of this shell find it through XDG_RUNTIME_DIR.
+# PULSE_EXIT_IDLE (seconds) lets a server that lost its caller end itself once no client is left.
 pulse_start() {
   unset PULSE_SERVER PULSE_SINK PULSE_SOURCE PULSE_COOKIE PULSE_RUNTIME_PATH PULSE_STATE_PATH
   # Clients never start a server of their own when this one is absent or stopped.
@@ -10,7 +11,7 @@ pulse_start() {
   printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
   # No D-Bus and no X display: the server must not start a bus daemon that would outlive it.
   env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio --daemonize=no -n --use-pid-file=no \
-    --exit-idle-time=-1 --disallow-exit=yes --realtime=no --high-priority=no --log-level=error \
+    --exit-idle-time="${PULSE_EXIT_IDLE:--1}" --disallow-exit=yes --realtime=no --high-priority=no --log-level=error \
     --load="module-null-sink sink_name=hisomori rate=22050 channels=1" \
     --load="module-native-protocol-unix auth-anonymous=1" >"$XDG_RUNTIME_DIR/pulseaudio.log" 2>&1 &
   PULSE_PID=$!

@@ -27,7 +27,7 @@ fail() {
 }
 
 if [ "$MODE" = server ]; then
-  pulse_start
+  PULSE_EXIT_IDLE=20 pulse_start
 else
   # Nothing answers here, and no client may start a server of its own.
   export PULSE_CLIENTCONFIG="$XDG_RUNTIME_DIR/pulse-client.conf"

@@ -55,9 +55,10 @@ public:
     TestSoundServer(const TestSoundServer&) = delete;
     TestSoundServer& operator=(const TestSoundServer&) = delete;
 
-    // Starts the server and waits until it takes clients.
+    // Starts the server and waits until it takes clients. Should the test die, its recorder dies with the
+    // pipe and the server ends itself once no client is left.
     bool Start() {
-        server_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
+        server_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=10",
                          "--disallow-exit=yes", "--realtime=no", "--high-priority=no", "--log-level=error",
                          "--load=module-null-sink sink_name=hisomori rate=22050 channels=1",
                          "--load=module-native-protocol-unix auth-anonymous=1"},
@@ -86,7 +87,7 @@ public:
     // short: with a long one the null sink has been seen to drop short plays.
     bool StartRecording() {
         int fds[2];
-        if (::pipe(fds) != 0) return false;
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
         recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le", "--rate=22050",
                            "--channels=1", "--latency-msec=10"},
                           fds[1], root_ + "/parec.log");
