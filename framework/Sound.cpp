@@ -117,8 +117,9 @@ void ReportBadFile(const std::string& path, const std::string& why) {
                  why.c_str(), folder.c_str());
 }
 
-// The one connection to the sound server, shared by every sound. A failed or lost connection is tried
-// again at a later play, no sooner than kRetry after the last try, so an absent server costs next to nothing.
+// The one connection to the sound server, shared by every sound. A failed or lost connection is tried again
+// at a later play, 2 s after the last try at first, then ever later up to 16 s: a try costs a few
+// milliseconds, so an absent server costs next to nothing, and one that comes back is heard again soon.
 class Server {
 public:
     static Server& Get() {
@@ -157,14 +158,14 @@ public:
     }
 
 private:
-    static constexpr auto kRetry = std::chrono::seconds(3);
+    static constexpr auto kFirstRetry = std::chrono::seconds(2);
+    static constexpr auto kLastRetry = std::chrono::seconds(16);
 
     bool Connected() {
         if (context_) return true;
         auto now = std::chrono::steady_clock::now();
         if (tried_ && now < nextTry_) return false;
         tried_ = true;
-        nextTry_ = now + kRetry;
         ca_context* c = nullptr;
         int r = ca_context_create(&c);
         if (r == CA_SUCCESS) r = ca_context_set_driver(c, "pulse");
@@ -180,6 +181,7 @@ private:
         context_ = c;
         ++connection_;
         reported_ = false;
+        retry_ = kFirstRetry;
         return true;
     }
 
@@ -188,7 +190,8 @@ private:
             ca_context_destroy(context_);
             context_ = nullptr;
         }
-        nextTry_ = std::chrono::steady_clock::now() + kRetry;
+        nextTry_ = std::chrono::steady_clock::now() + retry_;
+        retry_ = std::min<std::chrono::steady_clock::duration>(retry_ * 2, kLastRetry);
         if (reported_) return;
         reported_ = true;
         std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", ca_strerror(error));
@@ -200,6 +203,7 @@ private:
     bool tried_ = false;
     bool reported_ = false;
     std::chrono::steady_clock::time_point nextTry_{};
+    std::chrono::steady_clock::duration retry_ = kFirstRetry;
 };
 
 }  // namespace
