@@ -21,26 +21,31 @@ int main() {
     auto beep = fw::Sound::Open(wav);
     if (!beep) return 1;
 
-    // Without a server: the first play tries to connect, later plays within the retry time do nothing.
+    // Without a server: the first play tries to connect, later plays within the retry time do nothing, and
+    // the first play after it tries again.
     auto cpuMs = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
     };
-    double a = cpuMs();
-    beep->Play();
-    double b = cpuMs();
-    beep->Play();
-    double c = cpuMs();
+    auto cost = [&] {
+        double before = cpuMs();
+        beep->Play();
+        return cpuMs() - before;
+    };
+    double first = cost();
+    double quiet = cost();
+    std::this_thread::sleep_for(milliseconds(2100));
+    double retry = cost();
     std::printf(
-        "Without a server: a play that tries to connect costs %.2f ms of CPU, one that does not %.4f ms\n",
-        b - a, c - b);
+        "Without a server, CPU of a play: first %.2f ms, within the retry time %.4f ms, retry %.2f ms\n",
+        first, quiet, retry);
 
     if (!server.Start() || !server.StartRecording()) {
         std::fprintf(stderr, "no test sound server: %s\n", server.ServerLog().c_str());
         return 1;
     }
-    std::this_thread::sleep_for(seconds(3));  // the retry time, after which the next play connects
+    std::this_thread::sleep_for(seconds(4));  // the next retry time, after which a play connects
     beep->Play();                             // the first play caches the sound in the server
     std::this_thread::sleep_for(milliseconds(300));
 
