@@ -64,14 +64,24 @@ TEST_F(SoundOnServer, ASoundPlayedAgainAndAgainIsHeardEveryTime) {
     // The first play connects and caches the sound; the interval counts from when it is done.
     beep->Play();
     auto start = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::duration> gaps;
+    auto last = start;
     for (int i = 1; i < 30; ++i) {
         std::this_thread::sleep_until(start + i * 150ms);
         beep->Play();
+        auto now = std::chrono::steady_clock::now();
+        gaps.push_back(now - last);
+        last = now;
     }
     auto recording = server.RecordFor(0.5);
-    // 5 ms windows; a new onset needs 20 ms of quiet before it, and the plays leave 120 ms between them, so a
-    // play may start up to 100 ms late on a busy machine and still count.
-    EXPECT_EQ(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 4), 30);
+    // In 5 ms windows, a new onset needs 20 ms of quiet after a 30 ms beep. A busy machine may start a play
+    // so late that it follows the next one closely and the two sound as one: such pairs may count once.
+    int merged = 0;
+    for (auto gap : gaps) merged += gap < 70ms ? 1 : 0;
+    ASSERT_LE(merged, 5) << "the machine was too busy to space the plays";
+    int onsets = sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 4);
+    EXPECT_LE(onsets, 30);
+    EXPECT_GE(onsets, 30 - merged);
 }
 
 TEST_F(SoundOnServer, TheVolumeScalesTheAmplitudeAndZeroIsSilent) {
