@@ -1,27 +1,43 @@
-// Sound effects on Qt Multimedia, with a log of what played for the tests.
+// Sound effects through libcanberra on the desktop's PulseAudio server: each sound goes into the server's
+// sample cache once per connection, and each play is then a single request that the server mixes.
 #include "framework/Sound.h"
 
-#include <QAudioDevice>
-#include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <canberra.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <set>
 
 namespace fw {
 
 struct Sound::Impl {
     std::string path;
     std::string name;
-    std::unique_ptr<QSoundEffect> effect;
+    // The name of the sample in the server's cache, and the connection it was put there for.
+    std::string sampleId;
+    uint64_t cachedFor = 0;
 };
 
 namespace {
 
+constexpr size_t kMaxFileSize = size_t{16} * 1024 * 1024;
+
 std::mutex& logLock() {
     static std::mutex m;
     return m;
+}
+bool& keepLog() {
+    static bool keep = false;
+    return keep;
 }
 std::vector<Sound::PlayRecord>& playLog() {
     static std::vector<Sound::PlayRecord> log;
@@ -37,15 +53,14 @@ uint16_t le16(const char* p) {
     return static_cast<uint16_t>(u[0] | (u[1] << 8));
 }
 
-// A RIFF/WAVE file with a PCM format chunk and a data chunk: what QSoundEffect plays.
-bool IsPcmWave(const QByteArray& b) {
-    if (b.size() < 12 || std::memcmp(b.constData(), "RIFF", 4) != 0 ||
-        std::memcmp(b.constData() + 8, "WAVE", 4) != 0)
+// A RIFF/WAVE file with a PCM format chunk and a data chunk: what the sound server is given.
+bool IsPcmWave(const std::string& b) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         return false;
     bool fmt = false, data = false;
-    qsizetype pos = 12;
+    size_t pos = 12;
     while (pos + 8 <= b.size()) {
-        const char* chunk = b.constData() + pos;
+        const char* chunk = b.data() + pos;
         uint32_t size = le32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= b.size()) {
             uint16_t format = le16(chunk + 8);
@@ -53,12 +68,143 @@ bool IsPcmWave(const QByteArray& b) {
             uint16_t bits = le16(chunk + 22);
             fmt = format == 1 && channels >= 1 && channels <= 2 && (bits == 8 || bits == 16);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = size > 0 && pos + 8 + static_cast<qsizetype>(size) <= b.size();
+            data = size > 0 && pos + 8 + size <= b.size();
         }
-        pos += 8 + static_cast<qsizetype>(size) + (size & 1);
+        pos += 8 + size_t{size} + (size & 1);
     }
     return fmt && data;
 }
+
+// Opens a plain file without blocking, so that a FIFO or a device in its place cannot hang the game;
+// -1 with a reason when it is none.
+int OpenPlainFile(const std::string& path, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = errno == ENOENT ? "missing" : std::string("cannot be opened: ") + std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a plain file";
+        return -1;
+    }
+    return fd;
+}
+
+bool ReadAll(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > kMaxFileSize) return false;
+    }
+}
+
+// Says once per file why it gives no sound; the game asks for its sounds again and again.
+void ReportBadFile(const std::string& path, const std::string& why) {
+    static std::mutex m;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> g(m);
+    if (!reported.insert(path).second) return;
+    auto slash = path.rfind('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::fprintf(stderr, "hisomori: sound \"%s\" %s (looked in %s); it will not be heard\n", file.c_str(),
+                 why.c_str(), folder.c_str());
+}
+
+// The one connection to the sound server, shared by every sound. A failed or lost connection is tried again
+// at a later play, 2 s after the last try at first, then ever later up to 16 s: a try costs a few
+// milliseconds, so an absent server costs next to nothing, and one that comes back is heard again soon.
+class Server {
+public:
+    static Server& Get() {
+        static Server server;
+        return server;
+    }
+    ~Server() {
+        if (context_) ca_context_destroy(context_);
+    }
+
+    void Play(Sound::Impl& sound, int32_t volume) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!Connected()) return;
+        if (sound.cachedFor != connection_) {
+            // Cached under a name of this file, so that plays are one request each; if caching fails the
+            // play below still streams the file.
+            std::string why;
+            int fd = OpenPlainFile(sound.path, why);
+            if (fd >= 0) {
+                ::close(fd);
+                ca_context_cache(context_, CA_PROP_EVENT_ID, sound.sampleId.c_str(), CA_PROP_MEDIA_FILENAME,
+                                 sound.path.c_str(), nullptr);
+            }
+            sound.cachedFor = connection_;
+        }
+        // The scale is linear in amplitude; the server takes decibels. Formatted in the process's own locale,
+        // as the library reads it back with strtod.
+        char db[32];
+        std::snprintf(db, sizeof db, "%.2f", 20.0 * std::log10(volume / 100.0));
+        int r = ca_context_play(context_, 0, CA_PROP_EVENT_ID, sound.sampleId.c_str(), CA_PROP_MEDIA_FILENAME,
+                                sound.path.c_str(), CA_PROP_CANBERRA_VOLUME, db,
+                                CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
+        if (r == CA_ERROR_DISCONNECTED || r == CA_ERROR_STATE || r == CA_ERROR_NOTAVAILABLE ||
+            r == CA_ERROR_FORKED || r == CA_ERROR_DESTROYED)
+            Lost(r);
+    }
+
+private:
+    static constexpr auto kFirstRetry = std::chrono::seconds(2);
+    static constexpr auto kLastRetry = std::chrono::seconds(16);
+
+    bool Connected() {
+        if (context_) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (tried_ && now < nextTry_) return false;
+        tried_ = true;
+        ca_context* c = nullptr;
+        int r = ca_context_create(&c);
+        if (r == CA_SUCCESS) r = ca_context_set_driver(c, "pulse");
+        if (r == CA_SUCCESS)
+            r = ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "ひそもり", CA_PROP_APPLICATION_ID,
+                                        "hisomori", nullptr);
+        if (r == CA_SUCCESS) r = ca_context_open(c);
+        if (r != CA_SUCCESS) {
+            if (c) ca_context_destroy(c);
+            Lost(r);
+            return false;
+        }
+        context_ = c;
+        ++connection_;
+        reported_ = false;
+        retry_ = kFirstRetry;
+        return true;
+    }
+
+    void Lost(int error) {
+        if (context_) {
+            ca_context_destroy(context_);
+            context_ = nullptr;
+        }
+        nextTry_ = std::chrono::steady_clock::now() + retry_;
+        retry_ = std::min<std::chrono::steady_clock::duration>(retry_ * 2, kLastRetry);
+        if (reported_) return;
+        reported_ = true;
+        std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", ca_strerror(error));
+    }
+
+    std::mutex lock_;
+    ca_context* context_ = nullptr;
+    uint64_t connection_ = 0;
+    bool tried_ = false;
+    bool reported_ = false;
+    std::chrono::steady_clock::time_point nextTry_{};
+    std::chrono::steady_clock::duration retry_ = kFirstRetry;
+};
 
 }  // namespace
 
@@ -66,13 +212,26 @@ Sound::Sound(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Sound::~Sound() = default;
 
 Ref<Sound> Sound::Open(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    if (!IsPcmWave(f.read(qint64{16} * 1024 * 1024))) return nullptr;
+    std::string why;
+    int fd = OpenPlainFile(path, why);
+    if (fd < 0) {
+        ReportBadFile(path, why);
+        return nullptr;
+    }
+    std::string bytes;
+    bool read = ReadAll(fd, bytes);
+    ::close(fd);
+    if (!read || !IsPcmWave(bytes)) {
+        ReportBadFile(path, read ? "is not a PCM WAV sound" : "cannot be read");
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     auto slash = path.rfind('/');
     impl->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(path));
+    impl->sampleId = "hisomori-" + impl->name + "-" + hash;
     return New<Sound>(std::move(impl));
 }
 
@@ -87,17 +246,15 @@ std::string Sound::Name() const {
 void Sound::Play() {
     {
         std::lock_guard<std::mutex> g(logLock());
-        playLog().push_back({impl_->name, volume_});
+        if (keepLog()) playLog().push_back({impl_->name, volume_});
     }
-    // Without an output device there is nothing to play to; the log above still records the play.
-    static const bool hasOutput = !QMediaDevices::defaultAudioOutput().isNull();
-    if (!hasOutput) return;
-    if (!impl_->effect) {
-        impl_->effect = std::make_unique<QSoundEffect>();
-        impl_->effect->setSource(QUrl::fromLocalFile(QString::fromStdString(impl_->path)));
-    }
-    impl_->effect->setVolume(static_cast<float>(volume_) / 100.0f);
-    impl_->effect->play();
+    if (volume_ > 0) Server::Get().Play(*impl_, volume_);
+}
+
+void Sound::KeepPlayLog(bool keep) {
+    std::lock_guard<std::mutex> g(logLock());
+    keepLog() = keep;
+    if (!keep) playLog().clear();
 }
 
 std::vector<Sound::PlayRecord> Sound::PlayLog() {

@@ -16,20 +16,25 @@ public:
     explicit Sound(std::unique_ptr<Impl> impl);
     ~Sound();
 
-    // The sound in a WAV file (PCM); nil when the file is missing or not such a sound.
+    // The sound in a WAV file (PCM); nil when the file is missing, not a plain file or not such a sound.
+    // Each file that fails is reported once on standard error, however often it is asked for again.
     static Ref<Sound> Open(const std::string& path);
 
     int32_t Volume() const { return volume_; }
     void Volume(int32_t v);
+    // Starts the sound on the desktop's sound server; overlapping plays mix. Without a server it plays
+    // nothing and says so once; a server that appears later is used from then on.
     void Play();
     // The file name the sound came from.
     std::string Name() const;
 
-    // What played, in order, with the volume at the time: lets tests check sound without a sound card.
+    // What played, in order, with the volume at the time: kept only while turned on, for tests that
+    // check sound without listening to it.
     struct PlayRecord {
         std::string name;
         int32_t volume;
     };
+    static void KeepPlayLog(bool keep);
     static std::vector<PlayRecord> PlayLog();
     static void ClearPlayLog();
 

@@ -7,7 +7,8 @@ HISOMORI_BUILD="${HISOMORI_BUILD:-$HISOMORI_ROOT/build}"
 # Everything the build, the tests, the end-to-end run and the game itself need on Debian 12.
 HISOMORI_PACKAGES=(
   cmake g++ make ninja-build pkg-config python3
-  qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins
+  libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   fonts-noto-cjk

@@ -2,6 +2,7 @@
 // tick.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -29,6 +30,9 @@ protected:
 }  // namespace
 
 void GameFieldSoak::RunSeededGames(uint64_t seed, int kGames, bool makePicture) {
+    // Thousands of ticks a second would start hundreds of overlapping sounds on a sound server and only slow
+    // the rules down; the sound is heard in tests of its own, so here no server answers.
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/hisomori-no-sound-server", 1);
     std::mt19937_64 chance(seed);
     fw::SetRndSource([&chance] { return static_cast<double>(chance() >> 11) * 0x1.0p-53; });
     std::mt19937 player(static_cast<uint32_t>(seed));

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The built game's sound, as a player hears it, under Xvfb at wind level 9.
+#   sound.sh BIN INSPECT server   a private PulseAudio server: the play is heard throughout, for over 60 s,
+#                                 and the game's end sound is heard when it ends
+#   sound.sh BIN INSPECT none     no server at all: the game plays a game silently, says so once, exits 0
+set -euo pipefail
+BIN="$1"
+INSPECT="$2"
+MODE="$3"
+RESOURCES="$(dirname "$BIN")/resources"
+HERE="$(dirname "${BASH_SOURCE[0]}")"
+source "$HERE/xvfb-lib.sh"
+source "$HERE/pulse-lib.sh"
+RECORDER=""
+cleanup() {
+  [ -n "$RECORDER" ] && kill "$RECORDER" 2>/dev/null || true
+  pulse_stop
+  e2e_stop
+}
+trap cleanup EXIT
+e2e_start
+
+fail() {
+  echo "sound e2e: $*" >&2
+  [ -f "$E2E_WORK/app.log" ] && sed 's/^/  game: /' "$E2E_WORK/app.log" >&2
+  exit 1
+}
+
+if [ "$MODE" = server ]; then
+  PULSE_EXIT_IDLE=20 pulse_start
+else
+  # Nothing answers here, and no client may start a server of its own.
+  export PULSE_CLIENTCONFIG="$XDG_RUNTIME_DIR/pulse-client.conf"
+  printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+fi
+
+"$BIN" >"$E2E_WORK/app.log" 2>&1 &
+E2E_APP=$!
+W=$(e2e_wait_window) || fail "the window titled ひそもり did not appear"
+eval "$(xdotool getwindowgeometry --shell "$W")"
+MENU=$((HEIGHT - 296))
+
+# Ready after ten ticks; then wind level 9 and the start button; play begins four ticks later.
+sleep 2
+xdotool windowfocus --sync "$W" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+9
+sleep 0.3
+xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
+sleep 0.5
+
+if [ "$MODE" = server ]; then
+  parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20 \
+    >"$E2E_WORK/play.raw" 2>"$E2E_WORK/parec.log" &
+  RECORDER=$!
+  sleep 62
+fi
+
+# Every opened leaf costs ten seconds: sixteen guesses end the game, by a find or by time-out.
+for cell in "0 0" "11 7" "5 3" "2 6" "9 1" "7 5" "3 2" "10 4" "1 4" "6 0" "8 7" "4 6" "11 2" "0 5" "6 4" "9 6"; do
+  set -- $cell
+  xdotool mousemove --window "$W" $((14 + 32 * $1 + 19)) $((MENU + 14 + 32 * $2 + 7)) click 1
+  sleep 0.25
+done
+sleep 2
+
+if [ "$MODE" = server ]; then
+  kill "$RECORDER"
+  wait "$RECORDER" 2>/dev/null || true
+  RECORDER=""
+fi
+
+xdotool key --clearmodifiers ctrl+q
+for i in $(seq 1 100); do
+  kill -0 "$E2E_APP" 2>/dev/null || break
+  sleep 0.05
+done
+status=0
+wait "$E2E_APP" || status=$?
+E2E_APP=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+said=$(grep -c "sound server" "$E2E_WORK/app.log" || true)
+if [ "$MODE" = none ]; then
+  [ "$said" -eq 1 ] || fail "the missing sound server was reported $said times, expected once"
+  echo "sound e2e: without a server the game played a game, said so once and exited 0: ok"
+  exit 0
+fi
+[ "$said" -eq 0 ] || fail "the game reported no sound server although one was running"
+
+# The end sound, found or time-out: the best match of either in the recording, after 60 s of play.
+matches=$("$INSPECT" find "$E2E_WORK/play.raw" "$RESOURCES/HitSnd.wav" "$RESOURCES/OutSnd.wav" | tr '\n' ' ')
+read -r _ hit_at hit_match _ out_at out_match <<<"$matches"
+end_at=$(awk -v h="$hit_at" -v hm="$hit_match" -v o="$out_at" -v om="$out_match" \
+  'BEGIN { if (hm >= 0.8 && hm >= om) print h; else if (om >= 0.8) print o; else print "" }')
+[ -n "$end_at" ] || fail "no end sound heard (HitSnd matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
+awk -v e="$end_at" 'BEGIN { exit !(e >= 60) }' || fail "the game ended after ${end_at}s of play, expected 60 s or more"
+
+# Sound in every five seconds of the play, up to its end.
+windows=$(awk -v e="$end_at" 'BEGIN { print int(e / 5) }')
+mapfile -t peaks < <("$INSPECT" loudness "$E2E_WORK/play.raw" 5 | head -n "$windows")
+[ "${#peaks[@]}" -eq "$windows" ] || fail "recorded ${#peaks[@]} five-second stretches, expected $windows"
+for i in "${!peaks[@]}"; do
+  awk -v p="${peaks[$i]}" 'BEGIN { exit !(p >= 0.05) }' ||
+    fail "silence from $((5 * i)) s to $((5 * i + 5)) s of play (peak ${peaks[$i]})"
+done
+echo "sound e2e: heard in all $windows five-second stretches of play; end sound at ${end_at}s" \
+  "(HitSnd $hit_match, OutSnd $out_match): ok"

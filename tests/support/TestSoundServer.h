@@ -1,0 +1,177 @@
+// A PulseAudio server of one test's own, in a fresh runtime folder that this process then uses, with one null
+// sink whose monitor the test records: the recording holds what this process played and nothing else.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+class TestSoundServer {
+public:
+    // The sink's format, which the recording keeps: mono, so a sample is what the mix put out.
+    static constexpr int kRate = 22050;
+
+    TestSoundServer() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hisomori-pulse-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_CLIENTCONFIG", "PULSE_SERVER", "PULSE_SINK"}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        std::ofstream(root_ + "/client.conf") << "autospawn = no\n";
+        ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+        ::setenv("PULSE_CLIENTCONFIG", (root_ + "/client.conf").c_str(), 1);
+        ::unsetenv("PULSE_SERVER");
+        ::unsetenv("PULSE_SINK");
+    }
+    ~TestSoundServer() {
+        StopRecording();
+        Stop();
+        for (auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TestSoundServer(const TestSoundServer&) = delete;
+    TestSoundServer& operator=(const TestSoundServer&) = delete;
+
+    // Starts the server and waits until it takes clients. Should the test die, its recorder dies with the
+    // pipe and the server ends itself once no client is left.
+    bool Start() {
+        server_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=10",
+                         "--disallow-exit=yes", "--realtime=no", "--high-priority=no", "--log-level=error",
+                         "--load=module-null-sink sink_name=hisomori rate=22050 channels=1",
+                         "--load=module-native-protocol-unix auth-anonymous=1"},
+                        -1, root_ + "/server.log");
+        if (server_ <= 0) return false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::system("pactl info >/dev/null 2>&1") == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void Stop() {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+            server_ = -1;
+        }
+    }
+    std::string ServerLog() const {
+        std::ifstream in(root_ + "/server.log");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Records the sink's monitor from now on; returns once the first samples have come. The latency is kept
+    // short: with a long one the null sink has been seen to drop short plays.
+    bool StartRecording() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le", "--rate=22050",
+                           "--channels=1", "--latency-msec=10"},
+                          fds[1], root_ + "/parec.log");
+        ::close(fds[1]);
+        if (recorder_ <= 0) {
+            ::close(fds[0]);
+            return false;
+        }
+        reader_ = std::thread([this, fd = fds[0]] {
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+                std::lock_guard<std::mutex> g(lock_);
+                bytes_.append(buf, static_cast<size_t>(n));
+            }
+            ::close(fd);
+        });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                if (bytes_.size() >= 2 * kRate / 50) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Samples recorded so far, from the start of the recording.
+    std::vector<int16_t> Samples() {
+        std::lock_guard<std::mutex> g(lock_);
+        std::vector<int16_t> s(bytes_.size() / 2);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] =
+                static_cast<int16_t>(static_cast<uint8_t>(bytes_[2 * i]) |
+                                     (static_cast<uint16_t>(static_cast<uint8_t>(bytes_[2 * i + 1])) << 8));
+        return s;
+    }
+    // Waits until the recording holds at least this many seconds more than now, then returns it all.
+    std::vector<int16_t> RecordFor(double seconds) {
+        size_t want = Samples().size() + static_cast<size_t>(seconds * kRate);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 10);
+        while (Samples().size() < want && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Samples();
+    }
+    void StopRecording() {
+        if (recorder_ > 0) {
+            ::kill(recorder_, SIGTERM);
+            ::waitpid(recorder_, nullptr, 0);
+            recorder_ = -1;
+        }
+        if (reader_.joinable()) reader_.join();
+    }
+
+private:
+    // Runs a program with this process's environment, but no X display or session bus to reach.
+    static pid_t Spawn(std::vector<std::string> args, int out, const std::string& log) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) posix_spawn_file_actions_adddup2(&actions, 2, 1);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) env.push_back(v);
+        }
+        env.emplace_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    std::string root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    pid_t server_ = -1;
+    pid_t recorder_ = -1;
+    std::thread reader_;
+    std::mutex lock_;
+    std::string bytes_;
+};
