@@ -2,19 +2,18 @@
 // sample cache once per connection, and each play is then a single request that the server mixes.
 #include "framework/Sound.h"
 
+#include "framework/ReadPlainFile.h"
+
 #include <canberra.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace fw {
@@ -29,7 +28,7 @@ struct Sound::Impl {
 
 namespace {
 
-constexpr size_t kMaxFileSize = size_t{16} * 1024 * 1024;
+constexpr int64_t kMaxFileSize = int64_t{16} * 1024 * 1024;
 
 std::mutex& logLock() {
     static std::mutex m;
@@ -75,35 +74,6 @@ bool IsPcmWave(const std::string& b) {
     return fmt && data;
 }
 
-// Opens a plain file without blocking, so that a FIFO or a device in its place cannot hang the game;
-// -1 with a reason when it is none.
-int OpenPlainFile(const std::string& path, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = errno == ENOENT ? "missing" : std::string("cannot be opened: ") + std::strerror(errno);
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = "not a plain file";
-        return -1;
-    }
-    return fd;
-}
-
-bool ReadAll(int fd, std::string& out) {
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > kMaxFileSize) return false;
-    }
-}
-
 // Says once per file why it gives no sound; the game asks for its sounds again and again.
 void ReportBadFile(const std::string& path, const std::string& why) {
     static std::mutex m;
@@ -136,10 +106,7 @@ public:
         if (sound.cachedFor != connection_) {
             // Cached under a name of this file, so that plays are one request each; if caching fails the
             // play below still streams the file.
-            std::string why;
-            int fd = OpenPlainFile(sound.path, why);
-            if (fd >= 0) {
-                ::close(fd);
+            if (ReadPlainFile(sound.path, nullptr, kMaxFileSize)) {
                 ca_context_cache(context_, CA_PROP_EVENT_ID, sound.sampleId.c_str(), CA_PROP_MEDIA_FILENAME,
                                  sound.path.c_str(), nullptr);
             }
@@ -213,16 +180,9 @@ Sound::~Sound() = default;
 
 Ref<Sound> Sound::Open(const std::string& path) {
     std::string why;
-    int fd = OpenPlainFile(path, why);
-    if (fd < 0) {
-        ReportBadFile(path, why);
-        return nullptr;
-    }
-    std::string bytes;
-    bool read = ReadAll(fd, bytes);
-    ::close(fd);
-    if (!read || !IsPcmWave(bytes)) {
-        ReportBadFile(path, read ? "is not a PCM WAV sound" : "cannot be read");
+    std::optional<std::string> bytes = ReadPlainFile(path, &why, kMaxFileSize);
+    if (!bytes || !IsPcmWave(*bytes)) {
+        ReportBadFile(path, bytes ? "is not a PCM WAV sound" : why);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
