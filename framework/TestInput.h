@@ -23,6 +23,15 @@ public:
     // The next pop-up menu that opens gets a click on its enabled item with this text, or is dismissed for ""
     // (or when no enabled item has the text).
     static void ChooseFromNextPopUp(const std::string& text);
+    // What a window manager does from a title bar, whatever buttons the window asked for.
+    static void WindowManagerClose(Window& w);
+    static void WindowManagerMaximize(Window& w);
+    static void WindowManagerMinimize(Window& w);
+    // The window as the window system holds it: its state and its size (frame excluded).
+    static bool IsMaximized(Window& w);
+    static bool IsMinimized(Window& w);
+    static int32_t ToolkitWidth(Window& w);
+    static int32_t ToolkitHeight(Window& w);
 };
 
 }  // namespace fw
