@@ -10,6 +10,7 @@ HISOMORI_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  qt6-wayland weston xwayland
   fonts-noto-cjk
 )
 
