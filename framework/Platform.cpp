@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "framework/RuntimeException.h"
+#include "framework/WindowSystemChoice.h"
 
 namespace fw {
 namespace {
@@ -36,6 +37,8 @@ char* g_argv[] = {g_arg0, nullptr};
 
 void Platform::Init(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
+    // The toolkit reads its choice of window system only while it starts.
+    WindowSystemChoice::Apply();
     // Pixel art stays crisp only at whole scale factors: 1.5 becomes 2, not a blur.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     if (argc <= 0 || !argv) {

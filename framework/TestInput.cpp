@@ -126,6 +126,39 @@ double TestInput::DevicePixelRatio(Window& w) {
     return HandleOf(w)->devicePixelRatio();
 }
 
+void TestInput::WindowManagerClose(Window& w) {
+    HandleOf(w)->close();
+    Settle();
+}
+
+void TestInput::WindowManagerMaximize(Window& w) {
+    QWindow* h = HandleOf(w);
+    h->setWindowStates(h->windowStates() | Qt::WindowMaximized);
+    Settle();
+}
+
+void TestInput::WindowManagerMinimize(Window& w) {
+    QWindow* h = HandleOf(w);
+    h->setWindowStates(h->windowStates() | Qt::WindowMinimized);
+    Settle();
+}
+
+bool TestInput::IsMaximized(Window& w) {
+    return (HandleOf(w)->windowStates() & Qt::WindowMaximized) != 0;
+}
+
+bool TestInput::IsMinimized(Window& w) {
+    return (HandleOf(w)->windowStates() & Qt::WindowMinimized) != 0;
+}
+
+int32_t TestInput::ToolkitWidth(Window& w) {
+    return HandleOf(w)->width();
+}
+
+int32_t TestInput::ToolkitHeight(Window& w) {
+    return HandleOf(w)->height();
+}
+
 }  // namespace fw
 
 namespace fw {

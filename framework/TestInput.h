@@ -38,6 +38,15 @@ public:
     static void ToolkitQuit();
     // Device pixels per logical pixel of the window's screen.
     static double DevicePixelRatio(Window& w);
+    // What a window manager does from a title bar, whatever buttons the window asked for.
+    static void WindowManagerClose(Window& w);
+    static void WindowManagerMaximize(Window& w);
+    static void WindowManagerMinimize(Window& w);
+    // The window as the window system holds it: its state and its size (frame excluded).
+    static bool IsMaximized(Window& w);
+    static bool IsMinimized(Window& w);
+    static int32_t ToolkitWidth(Window& w);
+    static int32_t ToolkitHeight(Window& w);
 };
 
 }  // namespace fw

@@ -225,7 +225,20 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
 
 void WindowWidget::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && owner_) owner_->MoveToFront();
+    if (e->type() == QEvent::WindowStateChange && owner_) UndoRefusedState();
     QMainWindow::changeEvent(e);
+}
+
+void WindowWidget::UndoRefusedState() {
+    // Some window managers maximise or minimise a window whatever buttons and size limits it asked for.
+    Qt::WindowStates refused;
+    if (!owner_->Zoomable()) refused |= Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!owner_->MinimizeButton()) refused |= Qt::WindowMinimized;
+    if (!(windowState() & refused)) return;
+    // At the next turn: the window system is still in the middle of the change.
+    QTimer::singleShot(0, this, [this, refused] {
+        if (windowState() & refused) setWindowState(windowState() & ~refused);
+    });
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {

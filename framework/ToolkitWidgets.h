@@ -64,6 +64,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void UndoRefusedState();
+
     Window* owner_;
     ContentWidget* content_;
 };

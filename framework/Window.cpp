@@ -142,6 +142,11 @@ void Window::ApplyGeometry() {
     widget_->adjustSize();
 }
 
+bool Window::Zoomable() const {
+    bool fixed = !resizeable_ || (minWidth_ == maxWidth_ && minHeight_ == maxHeight_);
+    return maximizeButton_ && !fixed;
+}
+
 void Window::ApplyFlags() {
     Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeButton_) f |= Qt::WindowCloseButtonHint;
@@ -209,6 +214,7 @@ void Window::Close() {
 
 bool Window::RequestCloseFromToolkit() {
     if (closed_) return true;
+    if (!closeButton_) return false;
     if (Event_CancelClose(false)) return false;
     CloseNow(false);
     return true;

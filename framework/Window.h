@@ -129,7 +129,11 @@ public:
     void OpenNow();
     // Closes without asking CancelClose, as the application does when it quits.
     void CloseNow(bool appQuitting);
+    // The window system's close box: refused by a window that has none (some window managers draw one
+    // anyway).
     bool RequestCloseFromToolkit();
+    // Whether the window system may maximise the window: only a resizeable one with a maximise button.
+    bool Zoomable() const;
     void MoveToFront();
 
     // While held, constructed windows wait for their open events (until the application has opened).

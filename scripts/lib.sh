@@ -11,6 +11,7 @@ HISOMORI_PACKAGES=(
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  qt6-wayland weston xwayland
   fonts-noto-cjk
 )
 

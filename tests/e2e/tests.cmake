@@ -35,3 +35,8 @@ if(TARGET hisomori)
     set_tests_properties(e2e_sound_${mode} PROPERTIES TIMEOUT 180)
   endforeach()
 endif()
+if(TARGET hisomori)
+  add_test(NAME e2e_title_bars_under_weston
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland.sh $<TARGET_FILE:hisomori>)
+  set_tests_properties(e2e_title_bars_under_weston PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()

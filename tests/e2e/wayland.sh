@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The built game under weston, whose X11 back end runs inside a private Xvfb so that xdotool's input reaches
+# the game as a compositor's input. Beside XWayland the game runs on X11 and no title-bar action ends it; on
+# Wayland alone it starts, shrugs off clicks where a title bar keeps its buttons, and quits cleanly.
+set -euo pipefail
+BIN="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-lib.sh"
+
+SOCKET="hisomori-e2e-$$"
+WESTON=""
+stop_all() {
+  if [ -n "$WESTON" ]; then
+    kill "$WESTON" 2>/dev/null || true
+    wait "$WESTON" 2>/dev/null || true
+  fi
+  e2e_stop
+}
+trap stop_all EXIT
+
+fail() {
+  echo "e2e-wayland: $*" >&2
+  [ -n "${E2E_WORK:-}" ] && tail -n 20 "$E2E_WORK"/app*.log "$E2E_WORK/weston.log" >&2 2>/dev/null || true
+  exit 1
+}
+
+e2e_start
+OUTER="$DISPLAY"
+unset DISPLAY
+# No window manager runs in Xvfb, so weston's window, and with it weston's own coordinates, start at 0,0.
+DISPLAY="$OUTER" weston --backend=x11-backend.so --xwayland --no-config --socket="$SOCKET" \
+  --width=900 --height=700 --log="$E2E_WORK/weston.log" >"$E2E_WORK/weston.out" 2>&1 &
+WESTON=$!
+XWAYLAND=""
+for i in $(seq 1 200); do
+  XWAYLAND=$(grep -o 'xserver listening on display :[0-9]*' "$E2E_WORK/weston.log" 2>/dev/null | grep -o ':[0-9]*$' || true)
+  [ -S "$XDG_RUNTIME_DIR/$SOCKET" ] && [ -n "$XWAYLAND" ] && break
+  kill -0 "$WESTON" 2>/dev/null || fail "weston did not start"
+  sleep 0.05
+done
+[ -n "$XWAYLAND" ] || fail "weston's XWayland did not come up"
+
+outer() { DISPLAY="$OUTER" xdotool "$@"; }
+# A click on a window frame: the window manager learns which part of the frame is under the pointer from the
+# motion, which must reach it before the press does.
+frame_click() {  # x y button [repeat]
+  outer mousemove "$1" "$2"
+  sleep 0.3
+  outer click --repeat "${4:-1}" --delay 80 "$3"
+}
+alive() { kill -0 "$E2E_APP" 2>/dev/null; }
+
+# Waits for the game to end by itself and sets STATUS to its exit status; fails if it is still running.
+wait_exit() {
+  local i
+  for i in $(seq 1 100); do
+    alive || break
+    sleep 0.05
+  done
+  alive && return 1
+  STATUS=0
+  wait "$E2E_APP" || STATUS=$?
+  E2E_APP=""
+}
+
+# The client area of an X window on XWayland, in weston's coordinates: "X Y W H".
+client_area() {
+  DISPLAY="$XWAYLAND" xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# --- Beside XWayland: the game takes X11, as every desktop with both displays offers them.
+env DISPLAY="$XWAYLAND" WAYLAND_DISPLAY="$SOCKET" "$BIN" >"$E2E_WORK/app-x11.log" 2>&1 &
+E2E_APP=$!
+W=$(DISPLAY="$XWAYLAND" e2e_wait_window) || fail "the game's window did not appear on XWayland's X server"
+read -r X Y WIDTH HEIGHT < <(client_area "$W")
+[ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
+MENU=$((HEIGHT - 296))
+
+# The board is ready after ten ticks; a click on the window's background gives it the keyboard.
+sleep 2
+outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
+sleep 0.3
+outer key --clearmodifiers ctrl+3
+sleep 0.3
+
+# Everything a title bar offers but its close box: the spots where title bars keep maximise and minimise,
+# a double click on the title (maximise), the window icon, and the window menu.
+TITLE=$((Y - 14))
+RIGHT=$((X + WIDTH - 1))
+for spot in "$((RIGHT - 37)) 1" "$((RIGHT - 60)) 1" "$((X + WIDTH / 2)) double" "$((X + 7)) 1" \
+  "$((X + WIDTH / 2)) 3"; do
+  set -- $spot
+  if [ "$2" = double ]; then
+    frame_click "$1" "$TITLE" 1 2
+  else
+    frame_click "$1" "$TITLE" "$2"
+  fi
+  sleep 0.6
+  outer key Escape
+  alive || fail "the game ended after a title-bar click at $1,$TITLE (button $2)"
+done
+sleep 1
+alive || fail "the game ended after the title-bar clicks"
+
+# The About window has no close box: the one that weston's window manager draws anyway is refused.
+read -r X Y WIDTH HEIGHT < <(client_area "$W")
+outer mousemove $((X + 173)) $((Y + MENU / 2)) click 1
+sleep 0.5
+outer key Down Return
+ABOUT=""
+for i in $(seq 1 60); do
+  ABOUT=$(DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' 2>/dev/null | head -n 1 || true)
+  [ -n "$ABOUT" ] && break
+  sleep 0.05
+done
+[ -n "$ABOUT" ] || fail "the About window did not open from the help menu"
+read -r AX AY AW AH < <(client_area "$ABOUT")
+frame_click $((AX + AW - 14)) $((AY - 13)) 1
+sleep 0.6
+DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' >/dev/null 2>&1 ||
+  fail "the About window closed from its title bar"
+# Its maximise box, which weston's window manager draws too.
+frame_click $((AX + AW - 44)) $((AY - 13)) 1
+sleep 0.6
+alive || fail "the game ended after a click on the About window's maximise box"
+# Any key closes it.
+outer key x
+sleep 0.6
+DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' >/dev/null 2>&1 &&
+  fail "a key did not close the About window"
+
+# Last, the main window's close box ends the run cleanly, and the wind level chosen above is kept. Once a
+# maximised window has gone, weston's window manager takes frame clicks only after one inside a window.
+read -r X Y WIDTH HEIGHT < <(client_area "$W")
+outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
+sleep 0.3
+frame_click $((X + WIDTH - 14)) $((Y - 13)) 1
+wait_exit || fail "the close box did not end the game"
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after the close box"
+PREFS="$XDG_CONFIG_HOME/ひそもりの設定"
+[ -f "$PREFS" ] || fail "no preferences file written"
+content=$(cat "$PREFS")
+[ "$content" = "0031" ] || fail "preferences file holds '$content', expected '0031'"
+rm -f "$PREFS"
+
+# --- Wayland alone: no X server for the game.
+# The first row of the window's background colour (&hCC9966) across its whole width lies just below the
+# menu bar: it gives the content's left edge and the menu bar's foot.
+find_background() {
+  DISPLAY="$OUTER" import -window root -crop 900x700+0+0 +repage -depth 8 rgb:- 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+row = b"\xcc\x99\x66" * 416
+i = data.find(row)
+while i >= 0 and i % 3:
+    i = data.find(row, i + 1)
+print("" if i < 0 else "%d %d" % ((i // 3) % 900, (i // 3) // 900))'
+}
+# The window of the first run fades out first.
+for i in $(seq 1 100); do
+  [ -z "$(find_background)" ] && break
+  sleep 0.1
+done
+[ -z "$(find_background)" ] || fail "the window of the run on X11 is still shown"
+env -u DISPLAY WAYLAND_DISPLAY="$SOCKET" "$BIN" >"$E2E_WORK/app-wayland.log" 2>&1 &
+E2E_APP=$!
+SPOT=""
+for i in $(seq 1 100); do
+  alive || fail "the game ended on Wayland at start-up"
+  SPOT=$(find_background)
+  [ -n "$SPOT" ] && break
+  sleep 0.1
+done
+[ -n "$SPOT" ] || fail "the game's window did not show on Wayland"
+read -r BX BY <<<"$SPOT"
+sleep 2
+# Where the toolkit's own title bar keeps its maximise and minimise buttons.
+TOP=$((BY - MENU))
+for x in $((BX + 415 - 37)) $((BX + 415 - 60)); do
+  frame_click "$x" $((TOP - 15)) 1
+  sleep 0.6
+  alive || fail "the game ended on Wayland after a click at $x,$((TOP - 15))"
+done
+outer mousemove $((BX + 3)) $((BY + 3)) click 1
+sleep 0.3
+outer key --clearmodifiers ctrl+q
+wait_exit || fail "Ctrl+Q did not end the game on Wayland"
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS on Wayland"
+[ -f "$PREFS" ] || fail "no preferences file written on Wayland"
+echo "e2e-wayland: X11 beside XWayland, title-bar clicks survived, About kept, close box 0031; Wayland alone: quit 0: ok"
