@@ -50,20 +50,9 @@ for cell in "0 0" "5 3" "11 7"; do
 done
 [ "$opened" -ge 2 ] || fail "clicked leaves did not open ($opened of 3 showed soil)"
 
-xdotool key --clearmodifiers ctrl+q
-status=0
-for i in $(seq 1 100); do
-  kill -0 "$E2E_APP" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$E2E_APP" || status=$?
-E2E_APP=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+e2e_quit
+[ "$E2E_END" = 0 ] || fail "exit status $E2E_END"
 
-PREFS="$XDG_CONFIG_HOME/ひそもりの設定"
-[ -f "$PREFS" ] || fail "no preferences file written"
-content=$(cat "$PREFS")
-[ "$content" = "0031" ] || fail "preferences file holds '$content', expected '0031'"
-codes=$("$INSPECT" "$PREFS")
-[ "$codes" = "PREF HsoK" ] || fail "type and creator are '$codes', expected 'PREF HsoK'"
+fault=$(e2e_prefs_fault 0031 "$INSPECT")
+[ -z "$fault" ] || fail "$fault"
 echo "e2e: window, ready, Ctrl+3, start, $opened leaves opened, Ctrl+Q, settings 0031 PREF HsoK: ok"

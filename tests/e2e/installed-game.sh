@@ -37,15 +37,8 @@ got=$(pixel $((14 + 3 + 12)) $((MENU + 14 + 3 + 12)))
 [ "$got" = "$leaf" ] || fail "the board shows '$got' where the leaf picture has '$leaf'"
 
 xdotool windowfocus --sync "$W" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+q
-status=0
-for _ in $(seq 1 100); do
-  kill -0 "$E2E_APP" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$E2E_APP" || status=$?
-E2E_APP=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+e2e_quit
+[ "$E2E_END" = 0 ] || fail "exit status $E2E_END"
 [ -f "$XDG_CONFIG_HOME/ひそもりの設定" ] || fail "no preferences file written"
 # Qt's own notices (no sound server here) may appear; an exception that reached the loop may not.
 if grep -q '^Unhandled' "$E2E_WORK/app.log"; then

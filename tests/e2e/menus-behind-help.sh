@@ -43,13 +43,6 @@ xdotool mousemove $((X + 60)) $((Y + MENU + 12)) click 1
 sleep 0.5
 [ -n "$(help_open)" ] || fail "Close in the main window's File menu closed the Help window"
 
-xdotool key --clearmodifiers ctrl+q
-status=0
-for i in $(seq 1 100); do
-  kill -0 "$E2E_APP" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$E2E_APP" || status=$?
-E2E_APP=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+e2e_quit
+[ "$E2E_END" = 0 ] || fail "exit status $E2E_END"
 echo "e2e: Help in front, the main window's File > Close left it open, Ctrl+Q: ok"

@@ -39,22 +39,6 @@ start_game() {
   xdotool windowfocus --sync "$W" 2>/dev/null || true
 }
 
-# Waits up to $1 seconds for the game to end; sets END to its exit status, or to "running".
-wait_end() {
-  local i
-  for i in $(seq 1 $(($1 * 20))); do
-    kill -0 "$E2E_APP" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$E2E_APP" 2>/dev/null; then
-    END=running
-    return 0
-  fi
-  END=0
-  wait "$E2E_APP" || END=$?
-  E2E_APP=""
-}
-
 window_shown() {
   xdotool search --onlyvisible --name '^ひそもり$' >/dev/null 2>&1
 }
@@ -70,14 +54,10 @@ signals)
     xdotool key --clearmodifiers ctrl+3
     sleep 0.3
     kill -s "$sig" "$E2E_APP"
-    wait_end 5
-    [ "$END" = 0 ] || fail "SIG$sig: exit status $END, expected 0"
-    PREFS="$XDG_CONFIG_HOME/ひそもりの設定"
-    [ -f "$PREFS" ] || fail "SIG$sig: no preferences file written"
-    content=$(cat "$PREFS")
-    [ "$content" = "0031" ] || fail "SIG$sig: preferences file holds '$content', expected '0031'"
-    codes=$("$INSPECT" "$PREFS")
-    [ "$codes" = "PREF HsoK" ] || fail "SIG$sig: type and creator are '$codes', expected 'PREF HsoK'"
+    e2e_wait_end 5
+    [ "$E2E_END" = 0 ] || fail "SIG$sig: exit status $E2E_END, expected 0"
+    fault=$(e2e_prefs_fault 0031 "$INSPECT")
+    [ -z "$fault" ] || fail "SIG$sig: $fault"
   done
   echo "e2e: Ctrl+3, then SIGTERM, SIGINT, SIGHUP: each exit 0 with settings 0031 PREF HsoK: ok"
   ;;
@@ -107,13 +87,13 @@ second-signal)
   kill -0 "$E2E_APP" 2>/dev/null || fail "the first SIGTERM ended the process at once; it should have quit"
   ! window_shown || fail "the first SIGTERM did not close the window"
   sleep 1
-  wait_end 0
-  [ "$END" = running ] || fail "the quit did not hang in its report, so it proves nothing"
+  e2e_wait_end 0
+  [ "$E2E_END" = running ] || fail "the quit did not hang in its report, so it proves nothing"
   wchan=$(cat "/proc/$E2E_APP/wchan" 2>/dev/null || true)
   case "$wchan" in "" | 0) ;; *pipe_write*) ;; *) fail "the quit hangs in '$wchan', not in writing its report" ;; esac
   kill -TERM "$E2E_APP"
-  wait_end 2
-  [ "$END" = 143 ] || fail "after the second SIGTERM: '$END', expected the end by SIGTERM (143)"
+  e2e_wait_end 2
+  [ "$E2E_END" = 143 ] || fail "after the second SIGTERM: '$E2E_END', expected the end by SIGTERM (143)"
   echo "e2e: SIGTERM closed the window, the quit hung in its report, a second SIGTERM ended it: ok"
   ;;
 
@@ -145,8 +125,8 @@ unreadable-settings)
   done
   [ "$opened" -ge 1 ] || fail "no clicked leaf opened"
   "$CLOSE_REQUEST" "$W" || fail "the close request could not be sent"
-  wait_end 5
-  [ "$END" = 0 ] || fail "after the close box: '$END', expected exit status 0"
+  e2e_wait_end 5
+  [ "$E2E_END" = 0 ] || fail "after the close box: '$E2E_END', expected exit status 0"
   echo "e2e: unreadable settings reported, start, $opened leaves opened, close box, exit 0: ok"
   ;;
 

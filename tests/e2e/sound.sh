@@ -69,15 +69,8 @@ if [ "$MODE" = server ]; then
   RECORDER=""
 fi
 
-xdotool key --clearmodifiers ctrl+q
-for i in $(seq 1 100); do
-  kill -0 "$E2E_APP" 2>/dev/null || break
-  sleep 0.05
-done
-status=0
-wait "$E2E_APP" || status=$?
-E2E_APP=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+e2e_quit
+[ "$E2E_END" = 0 ] || fail "exit status $E2E_END"
 
 said=$(grep -c "sound server" "$E2E_WORK/app.log" || true)
 if [ "$MODE" = none ]; then

@@ -44,3 +44,36 @@ e2e_wait_window() {
   done
   return 1
 }
+
+# Waits up to $1 seconds for the game to end. E2E_END is then its exit status, or "running".
+e2e_wait_end() {
+  local i
+  for i in $(seq 1 $(($1 * 20))); do
+    kill -0 "$E2E_APP" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$E2E_APP" 2>/dev/null; then
+    E2E_END=running
+    return 0
+  fi
+  E2E_END=0
+  wait "$E2E_APP" || E2E_END=$?
+  E2E_APP=""
+}
+
+# Quits with Ctrl+Q and waits for the end; E2E_END as above.
+e2e_quit() {
+  xdotool key --clearmodifiers ctrl+q
+  e2e_wait_end 5
+}
+
+# Prints what is wrong with the preferences file, if anything: it must hold $1 and the store's type and
+# creator, read by the inspector $2.
+e2e_prefs_fault() {
+  local prefs="$XDG_CONFIG_HOME/ひそもりの設定" content codes
+  [ -f "$prefs" ] || { echo "no preferences file written"; return 0; }
+  content=$(cat "$prefs")
+  [ "$content" = "$1" ] || { echo "preferences file holds '$content', expected '$1'"; return 0; }
+  codes=$("$2" "$prefs")
+  [ "$codes" = "PREF HsoK" ] || echo "type and creator are '$codes', expected 'PREF HsoK'"
+}
