@@ -1,14 +1,15 @@
-// Sound effects through libcanberra on the desktop's PulseAudio server: each sound goes into the server's
-// sample cache once per connection, and each play is then a single request that the server mixes.
+// Sound effects on the desktop's PulseAudio server through its client library: each sound goes into the
+// server's sample cache once per connection, and each play is then a single request that the server mixes.
+// The connection runs on a thread of its own, so a play only queues its request and never waits for the
+// server's reply.
 #include "framework/Sound.h"
 
 #include "framework/ReadPlainFile.h"
 
-#include <canberra.h>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,11 +20,12 @@
 namespace fw {
 
 struct Sound::Impl {
-    std::string path;
     std::string name;
-    // The name of the sample in the server's cache, and the connection it was put there for.
+    // The sound as the server takes it, and the name of its sample in the server's cache.
+    pa_sample_spec spec{};
+    std::string pcm;
     std::string sampleId;
-    uint64_t cachedFor = 0;
+    std::string path;
 };
 
 namespace {
@@ -52,11 +54,13 @@ uint16_t le16(const char* p) {
     return static_cast<uint16_t>(u[0] | (u[1] << 8));
 }
 
-// A RIFF/WAVE file with a PCM format chunk and a data chunk: what the sound server is given.
-bool IsPcmWave(const std::string& b) {
+// The samples of a RIFF/WAVE file with a PCM format chunk (8 or 16 bits, one or two channels) and a data
+// chunk, cut to whole frames; nullopt for any other file.
+std::optional<std::pair<pa_sample_spec, std::string>> PcmWave(const std::string& b) {
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return false;
-    bool fmt = false, data = false;
+        return std::nullopt;
+    std::optional<pa_sample_spec> spec;
+    std::optional<std::string> data;
     size_t pos = 12;
     while (pos + 8 <= b.size()) {
         const char* chunk = b.data() + pos;
@@ -65,13 +69,19 @@ bool IsPcmWave(const std::string& b) {
             uint16_t format = le16(chunk + 8);
             uint16_t channels = le16(chunk + 10);
             uint16_t bits = le16(chunk + 22);
-            fmt = format == 1 && channels >= 1 && channels <= 2 && (bits == 8 || bits == 16);
+            spec.reset();
+            if (format == 1 && channels >= 1 && channels <= 2 && (bits == 8 || bits == 16))
+                spec = pa_sample_spec{bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE, le32(chunk + 12),
+                                      static_cast<uint8_t>(channels)};
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = size > 0 && pos + 8 + size <= b.size();
+            data.reset();
+            if (size > 0 && pos + 8 + size <= b.size()) data = b.substr(pos + 8, size);
         }
         pos += 8 + size_t{size} + (size & 1);
     }
-    return fmt && data;
+    if (!spec || !data) return std::nullopt;
+    data->resize(data->size() / pa_frame_size(&*spec) * pa_frame_size(&*spec));
+    return std::make_pair(*spec, std::move(*data));
 }
 
 // Says once per file why it gives no sound; the game asks for its sounds again and again.
@@ -97,31 +107,28 @@ public:
         return server;
     }
     ~Server() {
-        if (context_) ca_context_destroy(context_);
+        std::lock_guard<std::mutex> g(lock_);
+        if (!loop_) return;
+        pa_threaded_mainloop_lock(loop_);
+        Disconnect();
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
     }
 
-    void Play(Sound::Impl& sound, int32_t volume) {
+    void Play(const Sound::Impl& sound, int32_t volume) {
         std::lock_guard<std::mutex> g(lock_);
         if (!Connected()) return;
-        if (sound.cachedFor != connection_) {
-            // Cached under a name of this file, so that plays are one request each; if caching fails the
-            // play below still streams the file.
-            if (ReadPlainFile(sound.path, nullptr, kMaxFileSize)) {
-                ca_context_cache(context_, CA_PROP_EVENT_ID, sound.sampleId.c_str(), CA_PROP_MEDIA_FILENAME,
-                                 sound.path.c_str(), nullptr);
-            }
-            sound.cachedFor = connection_;
-        }
-        // The scale is linear in amplitude; the server takes decibels. Formatted in the process's own locale,
-        // as the library reads it back with strtod.
-        char db[32];
-        std::snprintf(db, sizeof db, "%.2f", 20.0 * std::log10(volume / 100.0));
-        int r = ca_context_play(context_, 0, CA_PROP_EVENT_ID, sound.sampleId.c_str(), CA_PROP_MEDIA_FILENAME,
-                                sound.path.c_str(), CA_PROP_CANBERRA_VOLUME, db,
-                                CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
-        if (r == CA_ERROR_DISCONNECTED || r == CA_ERROR_STATE || r == CA_ERROR_NOTAVAILABLE ||
-            r == CA_ERROR_FORKED || r == CA_ERROR_DESTROYED)
-            Lost(r);
+        pa_threaded_mainloop_lock(loop_);
+        if (cached_.insert(sound.sampleId).second) Upload(sound);
+        // The server scales by the cube of its volume; the library's linear mapping undoes that exactly, so
+        // the 0 to 100 scale stays linear in amplitude.
+        pa_operation* o = pa_context_play_sample(context_, sound.sampleId.c_str(), nullptr,
+                                                 pa_sw_volume_from_linear(volume / 100.0), nullptr, nullptr);
+        int error = o ? PA_OK : pa_context_errno(context_);
+        if (o) pa_operation_unref(o);
+        pa_threaded_mainloop_unlock(loop_);
+        if (!o) Lost(error);
     }
 
 private:
@@ -129,44 +136,121 @@ private:
     static constexpr auto kLastRetry = std::chrono::seconds(16);
 
     bool Connected() {
-        if (context_) return true;
+        if (context_) {
+            pa_threaded_mainloop_lock(loop_);
+            bool ready = pa_context_get_state(context_) == PA_CONTEXT_READY;
+            int error = ready ? PA_OK : pa_context_errno(context_);
+            pa_threaded_mainloop_unlock(loop_);
+            if (ready) return true;
+            Lost(error);
+            return false;
+        }
         auto now = std::chrono::steady_clock::now();
         if (tried_ && now < nextTry_) return false;
         tried_ = true;
-        ca_context* c = nullptr;
-        int r = ca_context_create(&c);
-        if (r == CA_SUCCESS) r = ca_context_set_driver(c, "pulse");
-        if (r == CA_SUCCESS)
-            r = ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "ひそもり", CA_PROP_APPLICATION_ID,
-                                        "hisomori", nullptr);
-        if (r == CA_SUCCESS) r = ca_context_open(c);
-        if (r != CA_SUCCESS) {
-            if (c) ca_context_destroy(c);
-            Lost(r);
+        if (!loop_) {
+            loop_ = pa_threaded_mainloop_new();
+            if (loop_ && pa_threaded_mainloop_start(loop_) < 0) {
+                pa_threaded_mainloop_free(loop_);
+                loop_ = nullptr;
+            }
+            if (!loop_) {
+                Lost(PA_ERR_INTERNAL);
+                return false;
+            }
+        }
+        pa_threaded_mainloop_lock(loop_);
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "ひそもり");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "hisomori");
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), nullptr, props);
+        pa_proplist_free(props);
+        int error = PA_ERR_INTERNAL;
+        if (context_) {
+            pa_context_set_state_callback(context_, Signal, loop_);
+            if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+                for (;;) {
+                    pa_context_state_t state = pa_context_get_state(context_);
+                    if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
+                    pa_threaded_mainloop_wait(loop_);
+                }
+            }
+            error = pa_context_errno(context_);
+        }
+        bool ready = context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+        if (ready) cached_.clear();
+        pa_threaded_mainloop_unlock(loop_);
+        if (!ready) {
+            Lost(error);
             return false;
         }
-        context_ = c;
-        ++connection_;
         reported_ = false;
         retry_ = kFirstRetry;
         return true;
     }
 
+    // Puts the sound into the server's cache, waiting until it is there: once per sound and connection. Its
+    // properties go with every play of it. Called with the loop locked.
+    void Upload(const Sound::Impl& sound) {
+        if (sound.pcm.empty()) return;
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+        pa_proplist_sets(props, PA_PROP_EVENT_ID, sound.sampleId.c_str());
+        pa_proplist_sets(props, PA_PROP_MEDIA_FILENAME, sound.path.c_str());
+        pa_stream* s =
+            pa_stream_new_with_proplist(context_, sound.sampleId.c_str(), &sound.spec, nullptr, props);
+        pa_proplist_free(props);
+        if (!s) return;
+        pa_stream_set_state_callback(s, Signal, loop_);
+        auto waitWhile = [&](pa_stream_state_t state) {
+            while (pa_stream_get_state(s) == state && pa_context_get_state(context_) == PA_CONTEXT_READY)
+                pa_threaded_mainloop_wait(loop_);
+        };
+        if (pa_stream_connect_upload(s, sound.pcm.size()) >= 0) {
+            waitWhile(PA_STREAM_CREATING);
+            if (pa_stream_get_state(s) == PA_STREAM_READY &&
+                pa_stream_write(s, sound.pcm.data(), sound.pcm.size(), nullptr, 0, PA_SEEK_RELATIVE) >= 0 &&
+                pa_stream_finish_upload(s) >= 0)
+                waitWhile(PA_STREAM_READY);
+        }
+        pa_stream_set_state_callback(s, nullptr, nullptr);
+        pa_stream_unref(s);
+    }
+
+    // Called with the loop locked.
+    void Disconnect() {
+        if (!context_) return;
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+
     void Lost(int error) {
         if (context_) {
-            ca_context_destroy(context_);
-            context_ = nullptr;
+            pa_threaded_mainloop_lock(loop_);
+            Disconnect();
+            pa_threaded_mainloop_unlock(loop_);
         }
         nextTry_ = std::chrono::steady_clock::now() + retry_;
         retry_ = std::min<std::chrono::steady_clock::duration>(retry_ * 2, kLastRetry);
         if (reported_) return;
         reported_ = true;
-        std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", ca_strerror(error));
+        std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", pa_strerror(error));
+    }
+
+    static void Signal(pa_context*, void* loop) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+    static void Signal(pa_stream*, void* loop) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
     }
 
     std::mutex lock_;
-    ca_context* context_ = nullptr;
-    uint64_t connection_ = 0;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    // The samples put into the cache on this connection, or tried.
+    std::set<std::string> cached_;
     bool tried_ = false;
     bool reported_ = false;
     std::chrono::steady_clock::time_point nextTry_{};
@@ -181,7 +265,8 @@ Sound::~Sound() = default;
 Ref<Sound> Sound::Open(const std::string& path) {
     std::string why;
     std::optional<std::string> bytes = ReadPlainFile(path, &why, kMaxFileSize);
-    if (!bytes || !IsPcmWave(*bytes)) {
+    auto wave = bytes ? PcmWave(*bytes) : std::nullopt;
+    if (!wave) {
         ReportBadFile(path, bytes ? "is not a PCM WAV sound" : why);
         return nullptr;
     }
@@ -189,6 +274,8 @@ Ref<Sound> Sound::Open(const std::string& path) {
     impl->path = path;
     auto slash = path.rfind('/');
     impl->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    impl->spec = wave->first;
+    impl->pcm = std::move(wave->second);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(path));
     impl->sampleId = "hisomori-" + impl->name + "-" + hash;

@@ -8,7 +8,7 @@ HISOMORI_BUILD="${HISOMORI_BUILD:-$HISOMORI_ROOT/build}"
 HISOMORI_PACKAGES=(
   cmake g++ make ninja-build pkg-config python3
   qt6-base-dev qt6-qpa-plugins
-  libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
+  libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   qt6-wayland weston xwayland
