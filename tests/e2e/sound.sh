@@ -80,11 +80,13 @@ if [ "$MODE" = none ]; then
 fi
 [ "$said" -eq 0 ] || fail "the game reported no sound server although one was running"
 
-# The end sound, found or time-out: the best match of either in the recording, after 60 s of play.
+# The end sound, found or time-out: the best match of either in the recording, after 60 s of play. The
+# leaves still shake over the end sound, and at wind level 9 two of their sounds can bring a clean match
+# under 0.8; the sound that was not played matches under 0.1.
 matches=$("$INSPECT" find "$E2E_WORK/play.raw" "$RESOURCES/HitSnd.wav" "$RESOURCES/OutSnd.wav" | tr '\n' ' ')
 read -r _ hit_at hit_match _ out_at out_match <<<"$matches"
 end_at=$(awk -v h="$hit_at" -v hm="$hit_match" -v o="$out_at" -v om="$out_match" \
-  'BEGIN { if (hm >= 0.8 && hm >= om) print h; else if (om >= 0.8) print o; else print "" }')
+  'BEGIN { if (hm >= 0.6 && hm >= om) print h; else if (om >= 0.6) print o; else print "" }')
 [ -n "$end_at" ] || fail "no end sound heard (HitSnd matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
 awk -v e="$end_at" 'BEGIN { exit !(e >= 60) }' || fail "the game ended after ${end_at}s of play, expected 60 s or more"
 
