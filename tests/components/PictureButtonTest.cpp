@@ -2,7 +2,9 @@
 #include "components/PictureButton.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,13 @@ Ref<Picture> HalfMask() {
 }
 
 Ref<MouseCursor> TestCursor() {
-    std::string path = ::testing::TempDir() + "/button_cursor.png";
+    // One file per process: the tests run in parallel, and a cursor read while another process rewrites it
+    // would be a torn PNG.
+    std::string path = ::testing::TempDir() + "/button_cursor-" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(Solid(RGB(0, 0, 0), 8, 8)->SaveAsPng(path));
-    return MouseCursor::Open(path);
+    Ref<MouseCursor> cursor = MouseCursor::Open(path);
+    std::remove(path.c_str());
+    return cursor;
 }
 
 // Lets the tests see the press state that the button keeps to itself.
