@@ -104,15 +104,24 @@ sleep 1
 alive || fail "the game ended after the title-bar clicks"
 
 # The About window has no close box: the one that weston's window manager draws anyway is refused.
-read -r X Y WIDTH HEIGHT < <(client_area "$W")
-outer mousemove $((X + 173)) $((Y + MENU / 2)) click 1
-sleep 0.5
-outer key Down Return
+# Opening it is only the way there: after the frame clicks above, weston's window manager may still hold the
+# pointer or the keyboard for a moment, so the menu is tried again, from a click on the background, until it
+# opens (a late About window closes on the Escape and opens on the next try).
 ABOUT=""
-for i in $(seq 1 60); do
-  ABOUT=$(DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' 2>/dev/null | head -n 1 || true)
-  [ -n "$ABOUT" ] && break
-  sleep 0.05
+for attempt in 1 2 3; do
+  read -r X Y WIDTH HEIGHT < <(client_area "$W")
+  outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
+  sleep 0.3
+  outer mousemove $((X + 173)) $((Y + MENU / 2)) click 1
+  sleep 0.8
+  outer key Down Return
+  for i in $(seq 1 60); do
+    ABOUT=$(DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' 2>/dev/null | head -n 1 || true)
+    [ -n "$ABOUT" ] && break 2
+    sleep 0.05
+  done
+  outer key Escape
+  sleep 0.3
 done
 [ -n "$ABOUT" ] || fail "the About window did not open from the help menu"
 read -r AX AY AW AH < <(client_area "$ABOUT")
