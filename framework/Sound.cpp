@@ -134,6 +134,7 @@ public:
 private:
     static constexpr auto kFirstRetry = std::chrono::seconds(2);
     static constexpr auto kLastRetry = std::chrono::seconds(16);
+    static constexpr pa_usec_t kServerWait = PA_USEC_PER_SEC;
 
     bool Connected() {
         if (context_) {
@@ -169,13 +170,14 @@ private:
         if (context_) {
             pa_context_set_state_callback(context_, Signal, loop_);
             if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-                for (;;) {
+                bool inTime = WaitFor([&] {
                     pa_context_state_t state = pa_context_get_state(context_);
-                    if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
-                    pa_threaded_mainloop_wait(loop_);
-                }
+                    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                });
+                error = inTime ? pa_context_errno(context_) : PA_ERR_TIMEOUT;
+            } else {
+                error = pa_context_errno(context_);
             }
-            error = pa_context_errno(context_);
         }
         bool ready = context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
         if (ready) cached_.clear();
@@ -203,8 +205,9 @@ private:
         if (!s) return;
         pa_stream_set_state_callback(s, Signal, loop_);
         auto waitWhile = [&](pa_stream_state_t state) {
-            while (pa_stream_get_state(s) == state && pa_context_get_state(context_) == PA_CONTEXT_READY)
-                pa_threaded_mainloop_wait(loop_);
+            WaitFor([&] {
+                return pa_stream_get_state(s) != state || pa_context_get_state(context_) != PA_CONTEXT_READY;
+            });
         };
         if (pa_stream_connect_upload(s, sound.pcm.size()) >= 0) {
             waitWhile(PA_STREAM_CREATING);
@@ -215,6 +218,35 @@ private:
         }
         pa_stream_set_state_callback(s, nullptr, nullptr);
         pa_stream_unref(s);
+    }
+
+    // Waits on the loop until done() holds, for a second at most: a server that takes the connection but
+    // never answers (stopped, hung) must not hold the game. False when the time ran out. Called with the
+    // loop locked.
+    template <class Done>
+    bool WaitFor(Done done) {
+        struct Deadline {
+            pa_threaded_mainloop* loop;
+            bool passed = false;
+        } deadline{loop_};
+        pa_time_event* timer = pa_context_rttime_new(
+            context_, pa_rtclock_now() + kServerWait,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+                auto* d = static_cast<Deadline*>(data);
+                d->passed = true;
+                pa_threaded_mainloop_signal(d->loop, 0);
+            },
+            &deadline);
+        bool inTime = true;
+        while (!done()) {
+            if (deadline.passed || !timer) {
+                inTime = false;
+                break;
+            }
+            pa_threaded_mainloop_wait(loop_);
+        }
+        if (timer) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+        return inTime;
     }
 
     // Called with the loop locked.

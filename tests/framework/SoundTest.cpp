@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,6 +144,24 @@ TEST(SoundWithoutServer, PlaysSilentlySaysSoOnceAndUsesAServerThatComesLater) {
     auto recording = server.RecordFor(0.3);
     EXPECT_TRUE(::testing::internal::GetCapturedStderr().empty());
     EXPECT_GE(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 8), 5);
+}
+
+TEST(SoundWithoutServer, AServerThatNeverAnswersDoesNotHoldThePlay) {
+    TestSoundServer server;
+    ASSERT_TRUE(server.Start()) << server.ServerLog();
+    server.Freeze(true);
+    SoundFiles files;
+    auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
+    ASSERT_FALSE(beep.IsNil());
+    ::testing::internal::CaptureStderr();
+    auto play = std::async(std::launch::async, [&] { beep->Play(); });
+    bool returned = play.wait_for(10s) == std::future_status::ready;
+    server.Freeze(false);  // lets a play that hangs go on, so the test ends either way
+    play.wait();
+    auto lines = Lines(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(returned) << "the play waited on the stopped server";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no sound server"), std::string::npos) << lines[0];
 }
 
 TEST(SoundFile, AFileThatGivesNoSoundIsReportedOnceWithoutBlocking) {

@@ -78,6 +78,10 @@ public:
             server_ = -1;
         }
     }
+    // Stops the server in its tracks, as a hung one: it keeps its socket but answers nothing.
+    void Freeze(bool frozen) {
+        if (server_ > 0) ::kill(server_, frozen ? SIGSTOP : SIGCONT);
+    }
     std::string ServerLog() const {
         std::ifstream in(root_ + "/server.log");
         return {std::istreambuf_iterator<char>(in), {}};
