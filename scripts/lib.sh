@@ -10,7 +10,7 @@ HISOMORI_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins
   libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev strace
   qt6-wayland weston xwayland
   fonts-noto-cjk
 )
