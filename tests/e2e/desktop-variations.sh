@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The built game under Xvfb on desktops unlike the developer's: an output that nobody reads any more.
+# The built game under Xvfb on desktops unlike the developer's: an output that nobody reads any more, a French
+# keyboard.
 #   desktop-variations.sh CASE BIN INSPECT
-#   CASE: closed-stderr
+#   CASE: closed-stderr | azerty
 set -euo pipefail
 CASE="$1"
 BIN="$2"
@@ -38,6 +39,11 @@ quit_saving() {
   [ -z "$fault" ] || fail "$fault"
 }
 
+# The symbols of one key in a keymap as xkbcomp writes it.
+key_symbols() {
+  sed -n "/key <$1> {/,/};/p"
+}
+
 case "$CASE" in
 closed-stderr)
   # Standard error is a pipe whose reader has gone, as a launcher that closed it leaves it, and the game has
@@ -66,6 +72,39 @@ os.execvp(sys.argv[1], sys.argv[1:])
   grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" || fail "no line met the closed standard error, so this proves nothing"
   quit_saving 0031
   echo "e2e: lines into a closed standard error failed as writes; Ctrl+3, Ctrl+Q: exit 0, settings 0031: ok"
+  ;;
+
+azerty)
+  "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  wait_ready
+  # The server keeps a keyboard layout only while a client is connected (it resets when the last one
+  # leaves), so the layout is set now that the game is there.
+  setxkbmap fr
+  xkbcomp "$DISPLAY" "$E2E_WORK/fr.xkb" 2>/dev/null
+  key_symbols AE01 <"$E2E_WORK/fr.xkb" | grep -Eq '\[ *ampersand, *1,' || fail "the French layout did not take"
+  # Shift with a letter makes no shortcut, on any layout: a game would start and lock the wind level.
+  xdotool key --clearmodifiers ctrl+shift+t
+  sleep 0.3
+  # The key of & types 1 with Shift: Ctrl+Shift on it is Ctrl+1, wind level 1.
+  xdotool key --clearmodifiers ctrl+shift+ampersand
+  sleep 0.3
+  # A key that types 2 with and without Shift needs no Shift for it, so Ctrl+Shift on it is no shortcut.
+  sed -E '/key <AE02> \{/,/\};/ s/= *\[[^]]*\]/= [ 2, 2 ]/' "$E2E_WORK/fr.xkb" >"$E2E_WORK/two.xkb"
+  xkbcomp -w 0 "$E2E_WORK/two.xkb" "$DISPLAY" 2>/dev/null || fail "the changed keymap did not compile"
+  xkbcomp "$DISPLAY" - 2>/dev/null | key_symbols AE02 | grep -Eq '\[ *2, *2,' || fail "the changed key did not take"
+  xdotool key --clearmodifiers ctrl+shift+2
+  sleep 0.3
+  xdotool keyup ctrl shift 2>/dev/null || true
+  e2e_quit
+  xdotool keyup ctrl q 2>/dev/null || true
+  [ "$E2E_END" = 0 ] || fail "exit status $E2E_END, expected 0"
+  content=$(cat "$XDG_CONFIG_HOME/ひそもりの設定" 2>/dev/null || true)
+  [ "$content" != 0061 ] || fail "wind level 6 kept: Ctrl+Shift+& was refused, or Ctrl+Shift+T started a game"
+  [ "$content" != 0021 ] || fail "wind level 2: Ctrl+Shift took a key that types 2 without Shift"
+  fault=$(e2e_prefs_fault 0011 "$INSPECT")
+  [ -z "$fault" ] || fail "$fault"
+  echo "e2e: AZERTY: Ctrl+Shift+T nothing, Ctrl+Shift+& wind level 1, Ctrl+Shift on a plain 2 nothing: ok"
   ;;
 
 *)
