@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built game under Xvfb on desktops unlike the developer's: an output that nobody reads any more, a French
-# keyboard.
+# keyboard, no font for Japanese.
 #   desktop-variations.sh CASE BIN INSPECT
-#   CASE: closed-stderr | azerty
+#   CASE: closed-stderr | azerty | no-japanese-font
 set -euo pipefail
 CASE="$1"
 BIN="$2"
@@ -105,6 +105,35 @@ azerty)
   fault=$(e2e_prefs_fault 0011 "$INSPECT")
   [ -z "$fault" ] || fail "$fault"
   echo "e2e: AZERTY: Ctrl+Shift+T nothing, Ctrl+Shift+& wind level 1, Ctrl+Shift on a plain 2 nothing: ok"
+  ;;
+
+no-japanese-font)
+  # Only DejaVu Sans, which has no Japanese: one line names the package to install. Then with the
+  # installed fonts: no such line.
+  dejavu=$(fc-match -f '%{file}' 'DejaVu Sans')
+  [ -f "$dejavu" ] || fail "DejaVu Sans is not installed"
+  mkdir -p "$E2E_WORK/fonts"
+  ln -s "$dejavu" "$E2E_WORK/fonts/"
+  cat >"$E2E_WORK/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><dir>$E2E_WORK/fonts</dir><cachedir>$E2E_WORK/font-cache</cachedir></fontconfig>
+EOF
+  [ -z "$(FONTCONFIG_FILE="$E2E_WORK/fonts.conf" fc-list :lang=ja)" ] || fail "the test's fonts cover Japanese"
+  FONTCONFIG_FILE="$E2E_WORK/fonts.conf" "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  wait_ready
+  quit_saving 0061
+  said=$(grep -c 'fonts-noto-cjk' "$E2E_WORK/app.log" || true)
+  [ "$said" -eq 1 ] || fail "the missing Japanese font was named $said times, expected once"
+
+  rm -f "$XDG_CONFIG_HOME/ひそもりの設定"
+  "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  wait_ready
+  quit_saving 0061
+  ! grep -q 'fonts-noto-cjk' "$E2E_WORK/app.log" || fail "a font was reported missing although Noto Sans CJK is installed"
+  echo "e2e: without a Japanese font one line names fonts-noto-cjk; with it, none: ok"
   ;;
 
 *)

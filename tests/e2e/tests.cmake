@@ -41,9 +41,9 @@ if(TARGET hisomori)
   set_tests_properties(e2e_title_bars_under_weston PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
-# Desktops unlike the developer's: standard error closed, a French keyboard.
+# Desktops unlike the developer's: standard error closed, a French keyboard, no font for Japanese.
 if(TARGET hisomori)
-  foreach(case closed-stderr azerty)
+  foreach(case closed-stderr azerty no-japanese-font)
     add_test(NAME e2e_desktop_${case}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop-variations.sh ${case} $<TARGET_FILE:hisomori>
         $<TARGET_FILE:prefs_inspect>)
