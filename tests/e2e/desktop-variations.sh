@@ -63,13 +63,14 @@ os.execvp(sys.argv[1], sys.argv[1:])
   E2E_APP=$!
   wait_ready
   xdotool key --clearmodifiers ctrl+3
-  # The first sound, the idle one, comes a second after the board is ready; then the report of the server.
+  # The first sound (the leaves settling in) finds no server, and the game says so.
   for i in $(seq 1 100); do
     grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" 2>/dev/null && break
     kill -0 "$E2E_APP" 2>/dev/null || break
     sleep 0.05
   done
-  grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" || fail "no line met the closed standard error, so this proves nothing"
+  grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" ||
+    fail "no line met the closed standard error, so this proves nothing"
   quit_saving 0031
   echo "e2e: lines into a closed standard error failed as writes; Ctrl+3, Ctrl+Q: exit 0, settings 0031: ok"
   ;;
@@ -82,7 +83,8 @@ azerty)
   # leaves), so the layout is set now that the game is there.
   setxkbmap fr
   xkbcomp "$DISPLAY" "$E2E_WORK/fr.xkb" 2>/dev/null
-  key_symbols AE01 <"$E2E_WORK/fr.xkb" | grep -Eq '\[ *ampersand, *1,' || fail "the French layout did not take"
+  key_symbols AE01 <"$E2E_WORK/fr.xkb" | grep -Eq '\[ *ampersand, *1,' ||
+    fail "the French layout did not take"
   # Shift with a letter makes no shortcut, on any layout: a game would start and lock the wind level.
   xdotool key --clearmodifiers ctrl+shift+t
   sleep 0.3
@@ -92,7 +94,8 @@ azerty)
   # A key that types 2 with and without Shift needs no Shift for it, so Ctrl+Shift on it is no shortcut.
   sed -E '/key <AE02> \{/,/\};/ s/= *\[[^]]*\]/= [ 2, 2 ]/' "$E2E_WORK/fr.xkb" >"$E2E_WORK/two.xkb"
   xkbcomp -w 0 "$E2E_WORK/two.xkb" "$DISPLAY" 2>/dev/null || fail "the changed keymap did not compile"
-  xkbcomp "$DISPLAY" - 2>/dev/null | key_symbols AE02 | grep -Eq '\[ *2, *2,' || fail "the changed key did not take"
+  xkbcomp "$DISPLAY" - 2>/dev/null | key_symbols AE02 | grep -Eq '\[ *2, *2,' ||
+    fail "the changed key did not take"
   xdotool key --clearmodifiers ctrl+shift+2
   sleep 0.3
   xdotool keyup ctrl shift 2>/dev/null || true
@@ -119,7 +122,8 @@ no-japanese-font)
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig><dir>$E2E_WORK/fonts</dir><cachedir>$E2E_WORK/font-cache</cachedir></fontconfig>
 EOF
-  [ -z "$(FONTCONFIG_FILE="$E2E_WORK/fonts.conf" fc-list :lang=ja)" ] || fail "the test's fonts cover Japanese"
+  [ -z "$(FONTCONFIG_FILE="$E2E_WORK/fonts.conf" fc-list :lang=ja)" ] ||
+    fail "the test's fonts cover Japanese"
   FONTCONFIG_FILE="$E2E_WORK/fonts.conf" "$BIN" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!
   wait_ready
@@ -132,7 +136,8 @@ EOF
   E2E_APP=$!
   wait_ready
   quit_saving 0061
-  ! grep -q 'fonts-noto-cjk' "$E2E_WORK/app.log" || fail "a font was reported missing although Noto Sans CJK is installed"
+  ! grep -q 'fonts-noto-cjk' "$E2E_WORK/app.log" ||
+    fail "a font was reported missing although Noto Sans CJK is installed"
   echo "e2e: without a Japanese font one line names fonts-noto-cjk; with it, none: ok"
   ;;
 
