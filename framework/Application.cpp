@@ -1,6 +1,10 @@
 // The application object: its events, quitting, and the run of the event loop.
 #include "framework/Application.h"
 
+#include <string>
+#include <vector>
+
+#include "framework/FontCoverage.h"
 #include "framework/MenuView.h"
 #include "framework/OutsideQuit.h"
 #include "framework/Platform.h"
@@ -12,6 +16,22 @@ namespace {
 Ref<Application>& instance() {
     static Ref<Application> app;
     return app;
+}
+
+void AddTexts(const MenuItem& item, std::vector<std::string>& texts) {
+    for (int32_t i = 0; i < item.Count(); ++i) {
+        Ref<MenuItem> child = item.Item(i);
+        if (!child->IsSeparator()) texts.push_back(child->Text());
+        AddTexts(*child, texts);
+    }
+}
+
+// The menus and the windows' titles: what shows first, and what an installed font must cover.
+std::vector<std::string> FirstTexts(const Ref<MenuBar>& bar) {
+    std::vector<std::string> texts;
+    if (bar) AddTexts(*bar, texts);
+    for (int32_t i = 0; i < WindowList::Count(); ++i) texts.push_back(WindowList::At(i)->Title());
+    return texts;
 }
 }  // namespace
 
@@ -88,6 +108,7 @@ int Application::Run() {
     struct UninstallOnReturn {
         ~UninstallOnReturn() { OutsideQuit::Uninstall(); }
     } uninstallOnReturn;
+    FontCoverage::ReportMissing(FirstTexts(menuBar_));
     Platform::Guard([this] { Event_Open(); });
     Window::HoldOpens(false);
     if (quitting_) return 0;

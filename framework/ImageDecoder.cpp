@@ -12,10 +12,13 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/ResourceFile.h"
+
 namespace fw {
 namespace {
 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+constexpr int64_t kMaxFileSize = int64_t{64} * 1024 * 1024;
 
 uint32_t Crc32(const unsigned char* data, size_t size) {
     static const std::array<uint32_t, 256> table = [] {
@@ -97,6 +100,13 @@ QImage ImageDecoder::Decode(const std::string& bytes, std::string* why) {
         return Fail(why, reason);
     }
     return image;
+}
+
+bool ImageDecoder::Load(const std::string& path, std::string* why, QImage& image) {
+    return ResourceFile::Load(path, why, kMaxFileSize, [&](const std::string& bytes, std::string* reason) {
+        image = Decode(bytes, reason);
+        return !image.isNull();
+    });
 }
 
 }  // namespace fw

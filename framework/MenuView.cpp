@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "framework/Application.h"
+#include "framework/KeyboardLayout.h"
 #include "framework/MenuBar.h"
 #include "framework/Platform.h"
 #include "framework/ToolkitWidgets.h"
@@ -33,13 +34,16 @@ void PassOver(MenuItem& item) {
     }
 }
 
-// Ctrl and a letter or a digit, with no other modifier held.
+// Ctrl and a letter or a digit. Shift may be held too only where the layout needs it to type that character
+// (the digits of French AZERTY); with Alt or Meta held the key is no shortcut.
 bool IsShortcutChord(const QKeyEvent& k) {
+    int key = k.key();
+    if (!(key >= Qt::Key_A && key <= Qt::Key_Z) && !(key >= Qt::Key_0 && key <= Qt::Key_9)) return false;
     Qt::KeyboardModifiers held =
         k.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (held != Qt::ControlModifier) return false;
-    int key = k.key();
-    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    if (held == Qt::ControlModifier) return true;
+    return held == (Qt::ControlModifier | Qt::ShiftModifier) &&
+           KeyboardLayout::NeedsShift(k, static_cast<char>(key));
 }
 
 Window* OwnerOf(QWidget* top) {

@@ -7,7 +7,6 @@
 #include <QPixmap>
 
 #include "framework/ImageDecoder.h"
-#include "framework/ReadPlainFile.h"
 
 namespace fw {
 
@@ -15,10 +14,8 @@ MouseCursor::MouseCursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MouseCursor::~MouseCursor() = default;
 
 Ref<MouseCursor> MouseCursor::Open(const std::string& path, std::string* why) {
-    std::optional<std::string> bytes = ReadPlainFile(path, why);
-    if (!bytes) return nullptr;
-    QImage image = ImageDecoder::Decode(*bytes, why);
-    if (image.isNull()) return nullptr;
+    QImage image;
+    if (!ImageDecoder::Load(path, why, image)) return nullptr;
     auto impl = std::make_unique<Impl>();
     QStringList hot = image.text("HotSpot").split(',');
     if (hot.size() == 2) {

@@ -4,7 +4,6 @@
 #include "framework/Graphics.h"
 #include "framework/ImageDecoder.h"
 #include "framework/OutOfBoundsException.h"
-#include "framework/ReadPlainFile.h"
 #include "framework/Surface.h"
 
 namespace fw {
@@ -21,10 +20,8 @@ Picture::Picture(int32_t width, int32_t height, int32_t depth) {
 Picture::~Picture() = default;
 
 Ref<Picture> Picture::Open(const std::string& path, std::string* why) {
-    std::optional<std::string> bytes = ReadPlainFile(path, why);
-    if (!bytes) return nullptr;
-    QImage image = ImageDecoder::Decode(*bytes, why);
-    if (image.isNull()) return nullptr;
+    QImage image;
+    if (!ImageDecoder::Load(path, why, image)) return nullptr;
     auto pic = std::make_shared<Picture>(1, 1, 32);
     pic->surface_ = std::make_shared<Surface>(image, 32);
     return Ref<Picture>(pic);

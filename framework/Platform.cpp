@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -37,6 +38,12 @@ char* g_argv[] = {g_arg0, nullptr};
 
 void Platform::Init(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
+    // A line on standard error that nobody reads any more (a launcher that closed its end) must fail as a
+    // write, not end the game with its settings unsaved.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
     // The toolkit reads its choice of window system only while it starts.
     WindowSystemChoice::Apply();
     // Pixel art stays crisp only at whole scale factors: 1.5 becomes 2, not a blur.

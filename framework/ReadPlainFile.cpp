@@ -22,10 +22,17 @@ std::string ErrorText(int error) {
 
 }  // namespace
 
-std::optional<std::string> ReadPlainFile(const std::string& path, std::string* why, int64_t maxBytes) {
+std::optional<std::string> ReadPlainFile(const std::string& path, std::string* why, int64_t maxBytes,
+                                         struct stat* stamp) {
+    struct stat unused {};
+    struct stat& st = stamp ? *stamp : unused;
+    st = {};
     // Checked before the open too, so that a device is never even opened.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Fail(why, ErrorText(errno));
+    if (::stat(path.c_str(), &st) != 0) {
+        int e = errno;
+        st = {};
+        return Fail(why, ErrorText(e));
+    }
     if (!S_ISREG(st.st_mode)) return Fail(why, "not a plain file");
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Fail(why, ErrorText(errno));

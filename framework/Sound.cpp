@@ -4,7 +4,7 @@
 // server's reply.
 #include "framework/Sound.h"
 
-#include "framework/ReadPlainFile.h"
+#include "framework/ResourceFile.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -296,10 +296,15 @@ Sound::~Sound() = default;
 
 Ref<Sound> Sound::Open(const std::string& path) {
     std::string why;
-    std::optional<std::string> bytes = ReadPlainFile(path, &why, kMaxFileSize);
-    auto wave = bytes ? PcmWave(*bytes) : std::nullopt;
-    if (!wave) {
-        ReportBadFile(path, bytes ? "is not a PCM WAV sound" : why);
+    std::optional<std::pair<pa_sample_spec, std::string>> wave;
+    bool loaded =
+        ResourceFile::Load(path, &why, kMaxFileSize, [&](const std::string& bytes, std::string* reason) {
+            wave = PcmWave(bytes);
+            if (!wave) *reason = "is not a PCM WAV sound";
+            return wave.has_value();
+        });
+    if (!loaded) {
+        ReportBadFile(path, why);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

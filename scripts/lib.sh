@@ -8,11 +8,11 @@ HISOMORI_BUILD="${HISOMORI_BUILD:-$HISOMORI_ROOT/build}"
 HISOMORI_PACKAGES=(
   cmake g++ make ninja-build pkg-config python3
   qt6-base-dev qt6-qpa-plugins
-  libpulse-dev pulseaudio pulseaudio-utils
+  libpulse-dev pulseaudio pulseaudio-utils libfontconfig-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick libx11-dev strace
   qt6-wayland weston xwayland
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-dejavu-core
 )
 
 hisomori_install_missing() {

@@ -40,3 +40,13 @@ if(TARGET hisomori)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland.sh $<TARGET_FILE:hisomori>)
   set_tests_properties(e2e_title_bars_under_weston PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+
+# Desktops unlike the developer's: standard error closed, a French keyboard, no font for Japanese.
+if(TARGET hisomori)
+  foreach(case closed-stderr azerty no-japanese-font)
+    add_test(NAME e2e_desktop_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop-variations.sh ${case} $<TARGET_FILE:hisomori>
+        $<TARGET_FILE:prefs_inspect>)
+    set_tests_properties(e2e_desktop_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  endforeach()
+endif()

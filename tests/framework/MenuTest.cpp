@@ -155,28 +155,33 @@ TEST_F(Fixture, LookupsByNameAndIndex) {
 }
 
 TEST_F(Fixture, AShortcutIsCtrlAndTheKeyWithNoOtherModifier) {
+    // A digit that comes with Shift was typed with it (the event carries no key code to ask the layout
+    // about): the layouts whose digits need Shift. A letter never needs Shift.
     struct Row {
         const char* keys;
         TestInput::Modifiers modifiers;
-        bool chooses;
+        bool choosesLetter, choosesDigit;
     };
     const Row rows[] = {
-        {"Ctrl", {.control = true}, true},
-        {"Ctrl+Shift", {.control = true, .shift = true}, false},
-        {"Ctrl+Alt", {.control = true, .alt = true}, false},
-        {"Ctrl+Meta", {.control = true, .meta = true}, false},
-        {"Alt", {.alt = true}, false},
-        {"Shift", {.shift = true}, false},
+        {"Ctrl", {.control = true}, true, true},
+        {"Ctrl+Shift", {.control = true, .shift = true}, false, true},
+        {"Ctrl+Alt", {.control = true, .alt = true}, false, false},
+        {"Ctrl+Meta", {.control = true, .meta = true}, false, false},
+        {"Ctrl+Shift+Alt", {.control = true, .shift = true, .alt = true}, false, false},
+        {"Alt", {.alt = true}, false, false},
+        {"Shift", {.shift = true}, false, false},
     };
     auto w = New<MenuWindow>(bar, log, true);
     w->Construct();
     for (const Row& row : rows) {
         log.clear();
         TestInput::KeyPress(*w, "t", row.modifiers);
+        EXPECT_EQ(log, row.choosesLetter ? std::vector<std::string>{"start"} : std::vector<std::string>())
+            << row.keys << "+T";
+        log.clear();
         TestInput::KeyPress(*w, "2", row.modifiers);
-        const std::vector<std::string> chosen{"start", "level 2"};
-        EXPECT_EQ(log, row.chooses ? chosen : std::vector<std::string>())
-            << row.keys << "+T, " << row.keys << "+2";
+        EXPECT_EQ(log, row.choosesDigit ? std::vector<std::string>{"level 2"} : std::vector<std::string>())
+            << row.keys << "+2";
     }
     TestInput::KeyPress(*w, "q", TestInput::Modifiers{.control = true, .shift = true});
     EXPECT_FALSE(app->Quitting());

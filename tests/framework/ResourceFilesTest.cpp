@@ -1,12 +1,16 @@
 // Resource files: read only as plain files without blocking, checked before decoding, and a file that cannot
 // be loaded reported once however often it is tried again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -17,6 +21,7 @@
 #include "framework/ReadPlainFile.h"
 #include "framework/ResourceFork.h"
 #include "framework/ResourcePicture.h"
+#include "framework/Sound.h"
 #include "support/ScratchHome.h"
 #include "support/StderrCapture.h"
 #include "support/WatchedFifo.h"
@@ -54,6 +59,60 @@ std::string DamagedPng(const std::string& png, bool fixChecksum) {
         for (int i = 0; i < 4; ++i) out[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
     }
     return out;
+}
+
+// The PNG with a large private chunk of zeros after its header, so that reading it costs something.
+std::string Padded(const std::string& png, size_t size) {
+    std::string chunk = "hiSo" + std::string(size, '\0');
+    uint32_t crc = Crc32(chunk);
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(size >> (24 - 8 * i));
+    out += chunk;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(crc >> (24 - 8 * i));
+    const size_t afterHeader = 8 + 12 + 13;  // the signature, then IHDR with its 13 bytes of data
+    return png.substr(0, afterHeader) + out + png.substr(afterHeader);
+}
+
+// The opens of the files of a folder, as the kernel reports them to an inotify watch.
+class Opens {
+public:
+    explicit Opens(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN) >= 0;
+    }
+    ~Opens() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Watching() const { return watching_; }
+    // The opens of that name since the last call for it. The kernel queues each event before the open
+    // returns, so nothing is still on its way; it merges an event into the same one still unread, so each
+    // open to be counted must be read before the next.
+    int Of(const std::string& name) {
+        alignas(inotify_event) char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                auto* event = reinterpret_cast<inotify_event*>(p);
+                if (event->len > 0) ++counts_[event->name];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return std::exchange(counts_[name], 0);
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+    std::map<std::string, int> counts_;
+};
+
+// Writes the bytes into a new file that then takes the name, last modified an hour ago, as an installed file
+// would be.
+void ReplaceWithOldFile(const std::string& path, const std::string& bytes) {
+    std::string fresh = path + ".new";
+    ScratchHome::Write(fresh, bytes);
+    timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, fresh.c_str(), times, 0);
+    fs::rename(fresh, path);
 }
 
 class ResourceFiles : public ::testing::Test {
@@ -198,6 +257,63 @@ TEST_F(ResourceFiles, DataTheImageLibraryFailsOnIsHandedToItOnlyOnce) {
     // Other bytes in the same place are tried afresh.
     ScratchHome::Write(In("broken.png"), panel);
     EXPECT_FALSE(fw::Picture::Open(In("broken.png")).IsNil());
+}
+
+TEST_F(ResourceFiles, AFileThatFailedIsReadAgainOnlyOnceItChanged) {
+    std::string sound = Shipped("TestSnd.wav");
+    fw::Platform::SetResourcesPath(folder);
+    const std::string panelPadded = Padded(panel, 8 << 20);
+    std::string noFormat = sound;
+    noFormat.replace(12, 4, "fmX ");  // no format chunk: not a PCM WAV sound
+    struct Case {
+        std::string name, good, bad;
+        std::function<bool()> load;  // with a fresh accessor, so only the failure can be remembered
+    } cases[] = {
+        {"PanelPict.png", panelPadded, DamagedPng(panelPadded, false),
+         [] { return !fw::ResourcePicture("PanelPict.png").Get().IsNil(); }},
+        {"cursors/168.png", cursor, DamagedPng(cursor, true),
+         [] { return !fw::ResourceFork().getCursor(168).IsNil(); }},
+        {"TestSnd.wav", sound, noFormat, [this] { return !fw::Sound::Open(In("TestSnd.wav")).IsNil(); }},
+    };
+    StderrCapture err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.good.size(), c.bad.size());
+        std::string path = In(c.name);
+        Opens opens(fs::path(path).parent_path().string());
+        ASSERT_TRUE(opens.Watching());
+        std::string base = fs::path(path).filename().string();
+
+        // Fixed in place the moment after a failure, with the same size and perhaps the same times.
+        ScratchHome::Write(path, c.bad);
+        EXPECT_FALSE(c.load());
+        ScratchHome::Write(path, c.good);
+        EXPECT_TRUE(c.load());
+
+        // An old damaged file is read once, however often it is asked for; so is the one that replaces it.
+        for (int change = 0; change < 2; ++change) {
+            ReplaceWithOldFile(path, c.bad);
+            opens.Of(base);
+            int reads = 0;
+            for (int tick = 0; tick < 30; ++tick) {
+                EXPECT_FALSE(c.load());
+                reads += opens.Of(base);
+            }
+            EXPECT_EQ(reads, 1) << "change " << change;
+        }
+        // Fixed in place: the next call loads it.
+        ScratchHome::Write(path, c.good);
+        EXPECT_TRUE(c.load());
+        EXPECT_EQ(opens.Of(base), 1);
+        // Made unreadable and back: the permission change alone is seen.
+        if (!ScratchHome::RunningAsRoot()) {
+            ReplaceWithOldFile(path, c.good);
+            ::chmod(path.c_str(), 0);
+            EXPECT_FALSE(c.load());
+            ::chmod(path.c_str(), 0644);
+            EXPECT_TRUE(c.load());
+        }
+    }
 }
 
 TEST_F(ResourceFiles, EachResourceThatCannotBeLoadedIsReportedOnceAndStillTriedAgain) {

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The built game under Xvfb on desktops unlike the developer's: an output that nobody reads any more, a French
+# keyboard, no font for Japanese.
+#   desktop-variations.sh CASE BIN INSPECT
+#   CASE: closed-stderr | azerty | no-japanese-font
+set -euo pipefail
+CASE="$1"
+BIN="$2"
+INSPECT="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-lib.sh"
+trap e2e_stop EXIT
+e2e_start
+# No session bus: nothing may be started on the user's behalf.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+
+fail() {
+  echo "e2e $CASE: $*" >&2
+  [ -f "$E2E_WORK/app.log" ] && sed 's/^/  game: /' "$E2E_WORK/app.log" >&2
+  exit 1
+}
+
+# Waits for the window and for the board to be ready (ten ticks), and gives it the keyboard.
+wait_ready() {
+  if ! W=$(e2e_wait_window); then
+    e2e_wait_end 0
+    fail "the window titled ひそもり did not appear (the game: $E2E_END)"
+  fi
+  sleep 2
+  xdotool windowfocus --sync "$W" 2>/dev/null || true
+}
+
+# Quits by Ctrl+Q (releasing every key after it); the status must be 0 and the settings file hold $1.
+quit_saving() {
+  e2e_quit
+  xdotool keyup ctrl q shift 2>/dev/null || true
+  [ "$E2E_END" = 0 ] || fail "exit status $E2E_END, expected 0"
+  local fault
+  fault=$(e2e_prefs_fault "$1" "$INSPECT")
+  [ -z "$fault" ] || fail "$fault"
+}
+
+# The symbols of one key in a keymap as xkbcomp writes it.
+key_symbols() {
+  sed -n "/key <$1> {/,/};/p"
+}
+
+case "$CASE" in
+closed-stderr)
+  # Standard error is a pipe whose reader has gone, as a launcher that closed it leaves it, and the game has
+  # something to say there: no sound server answers. It starts with SIGPIPE's default action, as a desktop
+  # starts it (Python, which makes the pipe, ignores SIGPIPE itself).
+  export PULSE_CLIENTCONFIG="$E2E_WORK/pulse-client.conf" PULSE_SERVER="unix:$E2E_WORK/no-server"
+  printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+  python3 -c '
+import os, sys
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 2)
+os.close(w)
+os.execvp(sys.argv[1], sys.argv[1:])
+' strace -f --seccomp-bpf -qq -e trace=write -o "$E2E_WORK/trace" \
+    env --default-signal=PIPE "$BIN" >"$E2E_WORK/app.log" &
+  E2E_APP=$!
+  wait_ready
+  xdotool key --clearmodifiers ctrl+3
+  # The first sound (the leaves settling in) finds no server, and the game says so.
+  for i in $(seq 1 100); do
+    grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" 2>/dev/null && break
+    kill -0 "$E2E_APP" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" ||
+    fail "no line met the closed standard error, so this proves nothing"
+  quit_saving 0031
+  echo "e2e: lines into a closed standard error failed as writes; Ctrl+3, Ctrl+Q: exit 0, settings 0031: ok"
+  ;;
+
+azerty)
+  "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  wait_ready
+  # The server keeps a keyboard layout only while a client is connected (it resets when the last one
+  # leaves), so the layout is set now that the game is there.
+  setxkbmap fr
+  xkbcomp "$DISPLAY" "$E2E_WORK/fr.xkb" 2>/dev/null
+  key_symbols AE01 <"$E2E_WORK/fr.xkb" | grep -Eq '\[ *ampersand, *1,' ||
+    fail "the French layout did not take"
+  # Shift with a letter makes no shortcut, on any layout: a game would start and lock the wind level.
+  xdotool key --clearmodifiers ctrl+shift+t
+  sleep 0.3
+  # The key of & types 1 with Shift: Ctrl+Shift on it is Ctrl+1, wind level 1.
+  xdotool key --clearmodifiers ctrl+shift+ampersand
+  sleep 0.3
+  # A key that types 2 with and without Shift needs no Shift for it, so Ctrl+Shift on it is no shortcut.
+  sed -E '/key <AE02> \{/,/\};/ s/= *\[[^]]*\]/= [ 2, 2 ]/' "$E2E_WORK/fr.xkb" >"$E2E_WORK/two.xkb"
+  xkbcomp -w 0 "$E2E_WORK/two.xkb" "$DISPLAY" 2>/dev/null || fail "the changed keymap did not compile"
+  xkbcomp "$DISPLAY" - 2>/dev/null | key_symbols AE02 | grep -Eq '\[ *2, *2,' ||
+    fail "the changed key did not take"
+  xdotool key --clearmodifiers ctrl+shift+2
+  sleep 0.3
+  xdotool keyup ctrl shift 2>/dev/null || true
+  e2e_quit
+  xdotool keyup ctrl q 2>/dev/null || true
+  [ "$E2E_END" = 0 ] || fail "exit status $E2E_END, expected 0"
+  content=$(cat "$XDG_CONFIG_HOME/ひそもりの設定" 2>/dev/null || true)
+  [ "$content" != 0061 ] || fail "wind level 6 kept: Ctrl+Shift+& was refused, or Ctrl+Shift+T started a game"
+  [ "$content" != 0021 ] || fail "wind level 2: Ctrl+Shift took a key that types 2 without Shift"
+  fault=$(e2e_prefs_fault 0011 "$INSPECT")
+  [ -z "$fault" ] || fail "$fault"
+  echo "e2e: AZERTY: Ctrl+Shift+T nothing, Ctrl+Shift+& wind level 1, Ctrl+Shift on a plain 2 nothing: ok"
+  ;;
+
+no-japanese-font)
+  # Only DejaVu Sans, which has no Japanese: one line names the package to install. Then with the
+  # installed fonts: no such line.
+  dejavu=$(fc-match -f '%{file}' 'DejaVu Sans')
+  [ -f "$dejavu" ] || fail "DejaVu Sans is not installed"
+  mkdir -p "$E2E_WORK/fonts"
+  ln -s "$dejavu" "$E2E_WORK/fonts/"
+  cat >"$E2E_WORK/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><dir>$E2E_WORK/fonts</dir><cachedir>$E2E_WORK/font-cache</cachedir></fontconfig>
+EOF
+  [ -z "$(FONTCONFIG_FILE="$E2E_WORK/fonts.conf" fc-list :lang=ja)" ] ||
+    fail "the test's fonts cover Japanese"
+  FONTCONFIG_FILE="$E2E_WORK/fonts.conf" "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  wait_ready
+  quit_saving 0061
+  said=$(grep -c 'fonts-noto-cjk' "$E2E_WORK/app.log" || true)
+  [ "$said" -eq 1 ] || fail "the missing Japanese font was named $said times, expected once"
+
+  rm -f "$XDG_CONFIG_HOME/ひそもりの設定"
+  "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  wait_ready
+  quit_saving 0061
+  ! grep -q 'fonts-noto-cjk' "$E2E_WORK/app.log" ||
+    fail "a font was reported missing although Noto Sans CJK is installed"
+  echo "e2e: without a Japanese font one line names fonts-noto-cjk; with it, none: ok"
+  ;;
+
+*)
+  fail "unknown case"
+  ;;
+esac
