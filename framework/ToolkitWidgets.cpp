@@ -225,19 +225,24 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
 
 void WindowWidget::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && owner_) owner_->MoveToFront();
-    if (e->type() == QEvent::WindowStateChange && owner_) UndoRefusedState();
+    // A maximised, full-screen or tiled state is followed, not undone: a kiosk compositor maximises again at
+    // once, and the two would loop for ever.
+    if (e->type() == QEvent::WindowStateChange && owner_) UndoRefusedMinimize();
     QMainWindow::changeEvent(e);
 }
 
-void WindowWidget::UndoRefusedState() {
-    // Some window managers maximise or minimise a window whatever buttons and size limits it asked for.
-    Qt::WindowStates refused;
-    if (!owner_->Zoomable()) refused |= Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (!owner_->MinimizeButton()) refused |= Qt::WindowMinimized;
-    if (!(windowState() & refused)) return;
+void WindowWidget::paintEvent(QPaintEvent* e) {
+    // Beside the menu bar and the content, where a window system made the window larger than they are.
+    QPainter(this).fillRect(rect(), content_->palette().color(QPalette::Window));
+    QMainWindow::paintEvent(e);
+}
+
+void WindowWidget::UndoRefusedMinimize() {
+    // Some window managers minimise a window that has no minimise button.
+    if (owner_->MinimizeButton() || !(windowState() & Qt::WindowMinimized)) return;
     // At the next turn: the window system is still in the middle of the change.
-    QTimer::singleShot(0, this, [this, refused] {
-        if (windowState() & refused) setWindowState(windowState() & ~refused);
+    QTimer::singleShot(0, this, [this] {
+        if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     });
 }
 

@@ -61,10 +61,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void UndoRefusedState();
+    void UndoRefusedMinimize();
 
     Window* owner_;
     ContentWidget* content_;

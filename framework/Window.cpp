@@ -2,6 +2,7 @@
 #include "framework/Window.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPalette>
@@ -90,6 +91,7 @@ void Window::PresentMenuBar(const Ref<fw::MenuBar>& bar) {
         for (int32_t i = 0; i < bar->Count(); ++i) qbar->addMenu(MenuView::MenuFor(*bar->Item(i)));
     }
     qbar->setVisible(static_cast<bool>(bar));
+    ApplyGeometry();
 }
 
 void Window::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
@@ -127,24 +129,49 @@ void Window::Height(int32_t h) {
     ApplyGeometry();
 }
 
+bool Window::FixedSize() const {
+    return !resizeable_ || (minWidth_ == maxWidth_ && minHeight_ == maxHeight_);
+}
+
 void Window::ApplyGeometry() {
     ContentWidget* content = widget_->Content();
-    bool fixed = !resizeable_ || (minWidth_ == maxWidth_ && minHeight_ == maxHeight_);
-    if (fixed) {
-        content->setFixedSize(width_, height_);
-        widget_->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    } else {
+    QWidget* bar = widget_->menuWidget();  // none until a bar is presented
+    QLayout* layout = widget_->layout();
+    if (!FixedSize()) {
         content->setMinimumSize(minWidth_, minHeight_);
         content->setMaximumSize(maxWidth_, maxHeight_);
         content->resize(width_, height_);
-        widget_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        if (bar) bar->setMaximumWidth(QWIDGETSIZE_MAX);
+        widget_->setMinimumSize(0, 0);
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        widget_->adjustSize();
+        return;
     }
-    widget_->adjustSize();
-}
-
-bool Window::Zoomable() const {
-    bool fixed = !resizeable_ || (minWidth_ == maxWidth_ && minHeight_ == maxHeight_);
-    return maximizeButton_ && !fixed;
+    // The menu bar and the content keep their size at the top left whatever size a window manager or a
+    // compositor imposes (maximised, full screen, tiled, kiosk); the window paints the rest in the back
+    // colour.
+    content->setMinimumSize(width_, height_);
+    content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (bar) bar->setMaximumWidth(width_);
+    // The size is set here once, not by the layout, which would shrink an imposed size again whenever the
+    // menu bar asks for a new layout.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->invalidate();
+    QSize natural = layout->totalSizeHint();
+    if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        widget_->setMinimumSize(natural.boundedTo(widget_->size()));
+        return;
+    }
+    widget_->setMinimumSize(natural);
+    // X11 window managers take equal limits as a fixed size. A Wayland compositor's configured size is cut
+    // to the window's limits by the toolkit before it answers, and a compositor ends the connection of a
+    // maximised window that answers with another size, so there the size has no upper limit.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        widget_->setMaximumSize(natural);
+    widget_->resize(natural);
 }
 
 void Window::ApplyFlags() {

@@ -132,14 +132,14 @@ public:
     // The window system's close box: refused by a window that has none (some window managers draw one
     // anyway).
     bool RequestCloseFromToolkit();
-    // Whether the window system may maximise the window: only a resizeable one with a maximise button.
-    bool Zoomable() const;
     void MoveToFront();
 
     // While held, constructed windows wait for their open events (until the application has opened).
     static void HoldOpens(bool hold);
 
 private:
+    // Equal limits or not resizeable: the content keeps its Width and Height.
+    bool FixedSize() const;
     void ApplyGeometry();
     void ApplyFlags();
 

@@ -50,3 +50,12 @@ if(TARGET hisomori)
     set_tests_properties(e2e_desktop_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()
 endif()
+
+# Sizes that weston's shells and window manager impose on the fixed-size windows.
+if(TARGET hisomori)
+  foreach(case desktop kiosk xwayland)
+    add_test(NAME e2e_imposed_sizes_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/imposed-sizes.sh ${case} $<TARGET_FILE:hisomori>)
+    set_tests_properties(e2e_imposed_sizes_${case} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+  endforeach()
+endif()

@@ -5,17 +5,8 @@
 set -euo pipefail
 BIN="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb-lib.sh"
-
-SOCKET="hisomori-e2e-$$"
-WESTON=""
-stop_all() {
-  if [ -n "$WESTON" ]; then
-    kill "$WESTON" 2>/dev/null || true
-    wait "$WESTON" 2>/dev/null || true
-  fi
-  e2e_stop
-}
-trap stop_all EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/weston-lib.sh"
+trap 'weston_stop; e2e_stop' EXIT
 
 fail() {
   echo "e2e-wayland: $*" >&2
@@ -24,20 +15,8 @@ fail() {
 }
 
 e2e_start
-OUTER="$DISPLAY"
-unset DISPLAY
-# No window manager runs in Xvfb, so weston's window, and with it weston's own coordinates, start at 0,0.
-DISPLAY="$OUTER" weston --backend=x11-backend.so --xwayland --no-config --socket="$SOCKET" \
-  --width=900 --height=700 --log="$E2E_WORK/weston.log" >"$E2E_WORK/weston.out" 2>&1 &
-WESTON=$!
-XWAYLAND=""
-for i in $(seq 1 200); do
-  XWAYLAND=$(grep -o 'xserver listening on display :[0-9]*' "$E2E_WORK/weston.log" 2>/dev/null | grep -o ':[0-9]*$' || true)
-  [ -S "$XDG_RUNTIME_DIR/$SOCKET" ] && [ -n "$XWAYLAND" ] && break
-  kill -0 "$WESTON" 2>/dev/null || fail "weston did not start"
-  sleep 0.05
-done
-[ -n "$XWAYLAND" ] || fail "weston's XWayland did not come up"
+weston_start desktop || fail "weston did not start"
+SOCKET="$WESTON_SOCKET"
 
 outer() { DISPLAY="$OUTER" xdotool "$@"; }
 # A click on a window frame: the window manager learns which part of the frame is under the pointer from the
@@ -157,7 +136,7 @@ rm -f "$PREFS"
 # The first row of the window's background colour (&hCC9966) across its whole width lies just below the
 # menu bar: it gives the content's left edge and the menu bar's foot.
 find_background() {
-  DISPLAY="$OUTER" import -window root -crop 900x700+0+0 +repage -depth 8 rgb:- 2>/dev/null | python3 -c '
+  weston_screen | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
 row = b"\xcc\x99\x66" * 416
