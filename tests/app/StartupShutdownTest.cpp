@@ -254,7 +254,8 @@ TEST_P(AfterUnreadableSettings, TheGamePlaysAndClosingTheMainWindowStillQuits) {
         EXPECT_EQ(fw::WindowCount(), 0);
         EXPECT_TRUE(App()->Quitting()) << "the last window closed and the application runs on";
     });
-    EXPECT_EQ(status, 0);
+    // The defaults could not be saved either, and the status says so.
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(Count("App.Close"), 1);
     EXPECT_TRUE(App()->AutoBusyCursor());
 }
