@@ -40,3 +40,13 @@ if(TARGET hisomori)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland.sh $<TARGET_FILE:hisomori>)
   set_tests_properties(e2e_title_bars_under_weston PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+
+# The settings file at its rough edges: failed saves and a huge file.
+if(TARGET hisomori)
+  foreach(case save-failures huge-file)
+    add_test(NAME e2e_settings_file_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/settings-file.sh ${case} $<TARGET_FILE:hisomori>
+        $<TARGET_FILE:prefs_inspect>)
+    set_tests_properties(e2e_settings_file_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  endforeach()
+endif()
