@@ -13,6 +13,7 @@ HISOMORI_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   qt6-wayland weston xwayland
   fonts-noto-cjk
+  strace e2fsprogs util-linux
 )
 
 hisomori_install_missing() {
