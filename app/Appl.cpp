@@ -1,8 +1,11 @@
 // The application object's events and its two menu handlers.
 #include "app/Appl.h"
 
+#include <cstdio>
+
 #include "app/AboutWindow.h"
 #include "app/HelpWindow.h"
+#include "framework/IOException.h"
 
 namespace {
 
@@ -37,11 +40,24 @@ void Appl::Event_Open() {
     BusyCursorOffScope busyOff(*this);
     AutoQuitScope autoQuit(*this);
     ItsPrefs = fw::New<ApplPreferences>("ひそもりの設定", "HsoK");
-    ItsPrefs->Restore();
+    try {
+        ItsPrefs->Restore();
+    } catch (const fw::IOException& e) {
+        // The game plays on with the defaults; the next save writes them.
+        std::fprintf(stderr, "hisomori: the settings could not be read, so the defaults are used: %s\n",
+                     e.what());
+        std::fflush(stderr);
+    }
 }
 
 void Appl::Event_Close() {
-    ItsPrefs->Save();
+    try {
+        ItsPrefs->Save();
+    } catch (const fw::IOException& e) {
+        std::fprintf(stderr, "hisomori: the settings were not saved: %s\n", e.what());
+        std::fflush(stderr);
+        ExitStatus(1);
+    }
 }
 
 bool Appl::AppleAbout_Action() {

@@ -2,7 +2,11 @@
 // creator.
 #include "components/ApplPreferences.h"
 
+#include <cstdio>
+#include <string>
+
 #include "components/ShadowFiler.h"
+#include "framework/IOException.h"
 #include "framework/SpecialFolder.h"
 #include "framework/Text.h"
 #include "framework/TextInputStream.h"
@@ -12,6 +16,8 @@ namespace {
 
 constexpr const char* kFormatTag = "00";
 constexpr const char* kFileType = "PREF";
+// A preferences file larger than this is taken as damaged and not read.
+constexpr int32_t kLargestFile = 64 * 1024;
 
 // The two-digit hexadecimal number of the pair; digits stop at the first byte that is not one.
 int HexPair(const std::string& pair) {
@@ -57,8 +63,14 @@ void ApplPreferences::MacRestore() {
         ItsData = "";
         return;
     }
-    ItsData = stream->ReadAll();
+    // Settings take a few bytes; whatever lies past the cap is never read.
+    ItsData = stream->Read(kLargestFile + 1);
     stream->Close();
+    if (fw::LenB(ItsData) > kLargestFile) {
+        ItsData = "";
+        throw fw::IOException("cannot read " + file->NativePath() + ": it holds more than " +
+                              std::to_string(kLargestFile) + " bytes, far more than settings ever take");
+    }
     if (fw::LenB(ItsData) < 3) {
         ItsData = "";
     } else if (fw::LeftB(ItsData, 2) == kFormatTag) {
@@ -73,14 +85,30 @@ void ApplPreferences::MacSave() {
     if (!file) return;
     auto filer = fw::New<ShadowFiler>(file);
     auto target = filer->RefShadowFile();
-    auto stream = fw::TextOutputStream::Create(target);
-    if (!stream) return;
-    stream->Write(kFormatTag);
-    stream->Write(ItsData);
-    stream->Close();
-    target->MacCreator(FileCreator);
-    target->MacType(kFileType);
-    filer->CleanUp();
+    bool throughShadow = filer->RefShadowAvail();
+    try {
+        // Without a shadow the file is written over where it is, never emptied first.
+        auto stream =
+            throughShadow ? fw::TextOutputStream::Create(target) : fw::TextOutputStream::Overwrite(target);
+        if (!stream) return;
+        stream->Write(kFormatTag);
+        stream->Write(ItsData);
+        stream->Close();
+        target->MacCreator(FileCreator);
+        target->MacType(kFileType);
+        filer->CleanUp();
+    } catch (...) {
+        // No half-written shadow stays behind a save that failed.
+        filer->Abort();
+        throw;
+    }
+    std::string why = filer->RefFallbackReason();
+    if (!why.empty()) {
+        std::fprintf(stderr, "hisomori: the settings were saved %s %s, as %s\n",
+                     throughShadow ? "through a shadow file beside" : "by writing over",
+                     file->NativePath().c_str(), why.c_str());
+        std::fflush(stderr);
+    }
 }
 
 void ApplPreferences::SetData(const std::string& data) {
@@ -92,7 +120,9 @@ std::string ApplPreferences::GetData() const {
 }
 
 fw::Ref<fw::FolderItem> ApplPreferences::MacFileMake(bool create) {
-    auto folder = fw::SpecialFolder::Preferences();
+    std::string why;
+    auto folder = fw::SpecialFolder::Preferences(&why);
+    if (!folder) throw fw::IOException(why);
     for (int64_t n = 0;; ++n) {
         std::string name = n == 0 ? FileName : FileName + "_" + fw::Str(n);
         auto item = folder->Child(name);

@@ -14,7 +14,11 @@ public:
     ApplPreferences(std::string fileName, std::string creator);
     virtual ~ApplPreferences() = default;
 
+    // A file-system failure throws IOException naming the file or folder, the step and the system's reason;
+    // the preferences file then keeps its old content, and no shadow file of this save stays behind.
     virtual void Save();
+    // Leaves the settings string empty when the file cannot be read: a file-system failure, or a file larger
+    // than settings ever are, throws IOException as Save does.
     virtual void Restore();
     virtual void SetData(const std::string& data);
     virtual std::string GetData() const;

@@ -95,7 +95,7 @@ void Application::Quit() {
         closed_ = true;
         Platform::Guard([this] { Event_Close(); });
     }
-    Platform::Quit(0);
+    Platform::Quit(exitStatus_);
 }
 
 int Application::Run() {
@@ -111,7 +111,7 @@ int Application::Run() {
     FontCoverage::ReportMissing(FirstTexts(menuBar_));
     Platform::Guard([this] { Event_Open(); });
     Window::HoldOpens(false);
-    if (quitting_) return 0;
+    if (quitting_) return exitStatus_;
     return Platform::RunEventLoop();
 }
 

@@ -42,6 +42,9 @@ public:
     // ends the event loop.
     void Quit();
     bool Quitting() const { return quitting_; }
+    // The status that Run ends with, 0 unless set (by Close, say, when the settings could not be saved).
+    int32_t ExitStatus() const { return exitStatus_; }
+    void ExitStatus(int32_t status) { exitStatus_ = status; }
 
     // The registered application object; nil before Register.
     static Ref<Application> Instance();
@@ -56,6 +59,7 @@ private:
     void WindowRemoved();
 
     bool autoQuit_ = false, autoBusyCursor_ = true, quitting_ = false, closed_ = false;
+    int32_t exitStatus_ = 0;
     Ref<fw::MenuBar> menuBar_;
     MenuHandlers handlers_;
 };

@@ -1,6 +1,7 @@
 // Files and folders by path, with the Mac file codes and volume numbers that the system expects.
 #include "framework/FolderItem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -152,6 +153,17 @@ Ref<FolderItem> FolderItem::Parent() const {
     return New<FolderItem>(slash == 0 ? "/" : path_.substr(0, slash));
 }
 
+std::vector<Ref<FolderItem>> FolderItem::Children() const {
+    std::vector<Ref<FolderItem>> items;
+    DIR* dir = ::opendir(path_.c_str());
+    if (!dir) return items;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (auto child = Child(entry->d_name)) items.push_back(child);
+    }
+    ::closedir(dir);
+    return items;
+}
+
 bool FolderItem::Exists() const {
     struct stat st {};
     return ::lstat(path_.c_str(), &st) == 0;
@@ -182,23 +194,6 @@ bool FolderItem::Permissions(int32_t bits) {
     return IsPlainFile(path_, &st) && ::chmod(path_.c_str(), static_cast<mode_t>(bits & 0777)) == 0;
 }
 
-bool FolderItem::CreateNewFile(int32_t permissions) const {
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST) return false;
-        throw IOException("cannot create " + path_ + ": " + std::strerror(errno));
-    }
-    // Exactly these bits, whatever the umask took away.
-    bool done = ::fchmod(fd, static_cast<mode_t>(permissions & 0777)) == 0;
-    int e = errno;
-    ::close(fd);
-    if (!done) {
-        ::unlink(path_.c_str());
-        throw IOException("cannot set the permissions of " + path_ + ": " + std::strerror(e));
-    }
-    return true;
-}
-
 Ref<Picture> FolderItem::OpenAsPicture(std::string* why) const {
     return Picture::Open(path_, why);
 }
@@ -215,13 +210,17 @@ bool FolderItem::Delete() const {
     return done;
 }
 
-bool FolderItem::MoveFileTo(const Ref<FolderItem>& destination) {
+bool FolderItem::MoveFileTo(const Ref<FolderItem>& destination, std::string* why) {
+    auto failed = [why] {
+        if (why) *why = std::strerror(errno);
+        return false;
+    };
     const std::string target = destination->NativePath();
     struct stat replaced {};
     bool replacesFile = IsPlainFile(target, &replaced);
     struct stat moved {};
-    if (::lstat(path_.c_str(), &moved) != 0) return false;
-    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (::lstat(path_.c_str(), &moved) != 0) return failed();
+    if (::rename(path_.c_str(), target.c_str()) != 0) return failed();
     if (replacesFile && (replaced.st_ino != moved.st_ino || replaced.st_dev != moved.st_dev))
         CodeRecord::Remove(replaced);
     path_ = target;
@@ -245,22 +244,40 @@ void FolderItem::MacCreator(const std::string& code) {
     WriteCode(path_, Code::Creator, code);
 }
 
-Ref<FolderItem> FolderItem::TemporaryFolder() const {
+Ref<FolderItem> FolderItem::TemporaryFolder(std::string* why) const {
+    auto unusable = [why](const std::string& reason) -> Ref<FolderItem> {
+        if (why) *why = reason;
+        return nullptr;
+    };
     auto parent = Parent();
-    if (!parent) return nullptr;
+    if (!parent) return unusable(path_ + " lies in no folder");
     struct stat folder {};
-    if (::stat(parent->NativePath().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return nullptr;
+    if (::stat(parent->NativePath().c_str(), &folder) != 0)
+        return unusable(parent->NativePath() + ": " + std::strerror(errno));
+    if (!S_ISDIR(folder.st_mode)) return unusable(parent->NativePath() + " is not a folder");
     auto temporary = parent->Child(kTemporaryFolderName);
     const std::string& path = temporary->NativePath();
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return unusable("cannot make " + path + ": " + std::strerror(errno));
     // Whatever already holds the name must be our own private folder on this file system, not a link.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) return unusable(path + ": " + std::strerror(errno));
+    if (S_ISLNK(named.st_mode)) return unusable(path + " is a symbolic link, not a folder");
+    if (!S_ISDIR(named.st_mode)) return unusable(path + " is not a folder");
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return unusable("cannot open " + path + ": " + std::strerror(errno));
     struct stat st {};
-    bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-                  st.st_dev == folder.st_dev && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    std::string reason;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        reason = path + " is not a folder";
+    else if (st.st_uid != ::geteuid())
+        reason = path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    else if (st.st_dev != folder.st_dev)
+        reason = path + " lies on another file system";
+    else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+        reason = "cannot make " + path + " private: " + std::strerror(errno);
     ::close(fd);
-    return usable ? temporary : nullptr;
+    return reason.empty() ? temporary : unusable(reason);
 }
 
 int32_t FolderItem::MacVRefNum() const {

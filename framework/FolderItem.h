@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Ref.h"
 
@@ -21,6 +22,8 @@ public:
     // (empty, ".", "..", or holding a slash), so a name can never lead out of the folder.
     Ref<FolderItem> Child(const std::string& name) const;
     Ref<FolderItem> Parent() const;
+    // The items in this folder, in no particular order; none for anything but a folder that can be read.
+    std::vector<Ref<FolderItem>> Children() const;
     bool Exists() const;
     bool Directory() const;
     std::string Name() const;
@@ -31,11 +34,6 @@ public:
     // they could not be set.
     int32_t Permissions() const;
     bool Permissions(int32_t bits);
-
-    // Makes this item a new, empty plain file with exactly these permission bits, but only while its name is
-    // free: false when anything holds the name already (a dangling link too), so of two callers claiming one
-    // name only one gets the file. Any other failure throws IOException.
-    bool CreateNewFile(int32_t permissions) const;
 
     // The picture or sound in this file; nil when there is none. A picture is read only from a plain file,
     // without blocking; why, when given, receives the reason it could not be had.
@@ -48,8 +46,8 @@ public:
     // Moves this item to the destination's folder and name in one rename: a file already there is replaced
     // in the same step, so the destination's name never goes missing, and a move that fails leaves both as
     // they were. Both must lie on one file system. Afterwards this item names the new place. False when it
-    // could not; nothing is thrown.
-    bool MoveFileTo(const Ref<FolderItem>& destination);
+    // could not, and then why, when given, receives the system's reason; nothing is thrown.
+    bool MoveFileTo(const Ref<FolderItem>& destination, std::string* why = nullptr);
 
     // The four-character Mac file type and creator of a plain file; "" for a folder, a link, a missing item
     // or a file that has none. They travel with the file's content: a rename or an exchange carries them.
@@ -65,8 +63,9 @@ public:
 
     // The temporary-items folder for this item: ".hisomori-temporary-items" beside it, made on demand with
     // mode 0700, owned by the user and on the same file system as this item's folder. Nil when none can be
-    // had (a folder that is missing or read-only, something else under that name).
-    Ref<FolderItem> TemporaryFolder() const;
+    // had (a folder that is missing or read-only, something else under that name), and then why, when
+    // given, receives the reason.
+    Ref<FolderItem> TemporaryFolder(std::string* why = nullptr) const;
     // The volume of the item's folder (from its device number, folded into 16 bits) and the folder's ID (its
     // inode number as a signed 32-bit number); 0 when the folder is missing. Handing them out lets
     // FSpExchangeFiles find the folder again.

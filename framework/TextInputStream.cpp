@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/IOException.h"
@@ -20,9 +22,9 @@ Ref<TextInputStream> TextInputStream::Open(const Ref<FolderItem>& file) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw IOException("not a file: " + path);
+        throw IOException("cannot read " + path + ": not a plain file");
     }
-    return New<TextInputStream>(fd);
+    return New<TextInputStream>(fd, path);
 }
 
 TextInputStream::~TextInputStream() {
@@ -30,18 +32,25 @@ TextInputStream::~TextInputStream() {
 }
 
 std::string TextInputStream::ReadAll() {
-    if (fd_ < 0) throw IOException("stream is closed");
+    return Read(INT64_MAX);
+}
+
+std::string TextInputStream::Read(int64_t count) {
+    if (fd_ < 0) throw IOException("cannot read " + path_ + ": the stream is closed");
     std::string out;
     char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n == 0) return out;
+    while (static_cast<int64_t>(out.size()) < count) {
+        size_t want = static_cast<size_t>(
+            std::min<int64_t>(count - static_cast<int64_t>(out.size()), static_cast<int64_t>(sizeof buffer)));
+        ssize_t n = ::read(fd_, buffer, want);
+        if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw IOException(std::string("read failed: ") + std::strerror(errno));
+            throw IOException("cannot read " + path_ + ": " + std::strerror(errno));
         }
         out.append(buffer, static_cast<size_t>(n));
     }
+    return out;
 }
 
 void TextInputStream::Close() {

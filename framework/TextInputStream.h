@@ -1,6 +1,7 @@
 // Reading a whole text file as bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "framework/FolderItem.h"
@@ -14,17 +15,20 @@ public:
     // and NilObjectException for a nil item.
     static Ref<TextInputStream> Open(const Ref<FolderItem>& file);
 
-    explicit TextInputStream(int fd) : fd_(fd) {}
+    TextInputStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~TextInputStream();
     TextInputStream(const TextInputStream&) = delete;
     TextInputStream& operator=(const TextInputStream&) = delete;
 
     // Everything from the current position to the end, byte for byte; IOException on a read failure.
     std::string ReadAll();
+    // At most count bytes from the current position, fewer only at the end; IOException on a read failure.
+    std::string Read(int64_t count);
     void Close();
 
 private:
     int fd_ = -1;
+    std::string path_;
 };
 
 }  // namespace fw

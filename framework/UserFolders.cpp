@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace fw {
 
@@ -19,15 +20,20 @@ std::string HomeFolder() {
     return {};
 }
 
-bool MakeFolders(const std::string& path) {
-    if (path.empty() || path[0] != '/') return false;
+bool MakeFolders(const std::string& path, std::string* why) {
+    auto failed = [why](const std::string& folder, int error) {
+        if (why) *why = "cannot make the folder " + folder + ": " + std::strerror(error);
+        return false;
+    };
+    if (path.empty() || path[0] != '/') return failed(path, EINVAL);
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return failed(part, errno);
         if (slash == std::string::npos) break;
     }
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) return failed(path, errno);
+    return S_ISDIR(st.st_mode) || failed(path, ENOTDIR);
 }
 
 void SyncFolder(const std::string& folder) {

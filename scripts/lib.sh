@@ -13,6 +13,7 @@ HISOMORI_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick libx11-dev strace
   qt6-wayland weston xwayland
   fonts-noto-cjk fonts-dejavu-core
+  e2fsprogs util-linux
 )
 
 hisomori_install_missing() {

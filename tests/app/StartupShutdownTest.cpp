@@ -14,6 +14,7 @@
 #include "framework/RectControl.h"
 #include "framework/TestInput.h"
 #include "framework/WindowList.h"
+#include "support/StderrCapture.h"
 
 using shell::Log;
 using shell::ShellTest;
@@ -242,6 +243,7 @@ class AfterUnreadableSettings : public ShellTest, public ::testing::WithParamInt
 
 TEST_P(AfterUnreadableSettings, TheGamePlaysAndClosingTheMainWindowStillQuits) {
     if (!GetParam().spoil(home)) GTEST_SKIP() << "this user can write everywhere";
+    StderrCapture err;
     StartUp(true);
     int status = Run([&] {
         ASSERT_NO_FATAL_FAILURE(Ticks(10));
@@ -254,7 +256,20 @@ TEST_P(AfterUnreadableSettings, TheGamePlaysAndClosingTheMainWindowStillQuits) {
         EXPECT_EQ(fw::WindowCount(), 0);
         EXPECT_TRUE(App()->Quitting()) << "the last window closed and the application runs on";
     });
-    EXPECT_EQ(status, 0);
+    // The defaults could not be saved either, and the status says so.
+    EXPECT_EQ(status, 1);
+    err.Stop();
+    int read = 0, saved = 0;
+    for (const auto& line : err.Lines()) {
+        EXPECT_EQ(line.find("Unhandled"), std::string::npos) << line;
+        read +=
+            line.rfind(
+                "hisomori: the settings could not be read, so the defaults are used: cannot make the folder ",
+                0) == 0;
+        saved += line.rfind("hisomori: the settings were not saved: cannot make the folder ", 0) == 0;
+    }
+    EXPECT_EQ(read, 1) << err.Text();
+    EXPECT_EQ(saved, 1) << err.Text();
     EXPECT_EQ(Count("App.Close"), 1);
     EXPECT_TRUE(App()->AutoBusyCursor());
 }

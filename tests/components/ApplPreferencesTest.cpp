@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <functional>
+#include <iostream>
 #include <random>
 
 #include "framework/IOException.h"
+#include "support/NormalUser.h"
 #include "support/ScratchHome.h"
+#include "support/StderrCapture.h"
 
 using fw::FolderItem;
 using fw::New;
@@ -154,10 +159,6 @@ TEST(ApplPreferences, PartReadsGiveFewerBytesPastTheEnd) {
 }
 
 TEST(ApplPreferences, RestoreReadsTheStringAfterTheTagAndNeverWrites) {
-    std::mt19937 random(42);
-    std::string noise(1 << 20, '\0');
-    for (auto& b : noise) b = static_cast<char>(random());
-    noise[0] = 'X';
     struct Case {
         const char* what;
         std::string content, restored;
@@ -169,7 +170,7 @@ TEST(ApplPreferences, RestoreReadsTheStringAfterTheTagAndNeverWrites) {
         {"other tag", "XY61", ""},
         {"one position", "003", "3"},
         {"tail bytes", std::string("0061\0xyz", 8), std::string("61\0xyz", 6)},
-        {"1 MiB of noise", noise, ""},
+        {"64 KiB, the most that is read", "0061" + std::string(65532, 'x'), "61" + std::string(65532, 'x')},
     };
     for (auto& c : cases) {
         ScratchHome home;
@@ -352,18 +353,29 @@ TEST(ApplPreferences, EmptyStoreFileIsTheStoresAndIsWrittenOver) {
     EXPECT_FALSE(std::filesystem::exists(path + "_1"));
 }
 
-TEST(ApplPreferences, LeftoverShadowsArePassedOverAndKept) {
+TEST(ApplPreferences, ShadowsThatKilledSavesLeftAreRemovedAndNothingElse) {
     ScratchHome home;
     std::filesystem::create_directory(home.TemporaryItems(), home.Config());
     ::chmod(home.TemporaryItems().c_str(), 0700);
-    for (int n = 1; n <= 3; ++n)
-        WriteStoreFile(home.TemporaryItems() + "/" + kName + "00000" + std::to_string(n), "00xx");
+    const std::vector<std::string> left = {kName + "000001", kName + "000002", kName + "000417"};
+    for (auto& name : left) WriteStoreFile(home.TemporaryItems() + "/" + name, "00xx");
+    ScratchHome::Write(home.TemporaryItems() + "/" + kName + "000003", "");  // killed before it was written
+    ScratchHome::Write(home.Config() + "/." + kName + "000001", "00yy");     // from a save beside the file
+    // Not shadows of this file: another file's, other digits, other names.
+    const std::vector<std::string> others = {"other000001", kName + "_1000001", kName + "00001",
+                                             kName + "0000001", kName + "000001.bak"};
+    for (auto& name : others) ScratchHome::Write(home.TemporaryItems() + "/" + name, "keep");
+    ScratchHome::Write(home.Config() + "/" + kName + "000001", "keep");  // beside, but without the dot
     Store store;
     store.SetData("61");
     store.Save();
     EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName), "0061");
-    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()).size(), 3u);
-    EXPECT_EQ(ScratchHome::Read(home.TemporaryItems() + "/" + kName + "000003"), "00xx");
+    auto sorted = others;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), sorted);
+    EXPECT_EQ(ScratchHome::Names(home.Config()),
+              (std::vector<std::string>{".hisomori-temporary-items", kName, kName + "000001"}));
+    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName + "000001"), "keep");
 }
 
 TEST(ApplPreferences, ANameLongerThan63BytesInShiftJisStillSavesThroughTheExchange) {
@@ -380,15 +392,24 @@ TEST(ApplPreferences, ANameLongerThan63BytesInShiftJisStillSavesThroughTheExchan
     }
 }
 
-TEST(ApplPreferences, APreferencesFolderThatCannotBeHadRaisesNilObjectException) {
+TEST(ApplPreferences, APreferencesFolderThatCannotBeHadRaisesIOExceptionNamingIt) {
     ScratchHome home;
     std::string plain = home.Root() + "/plain";
     ScratchHome::Write(plain, "not a folder");
-    ::setenv("XDG_CONFIG_HOME", (plain + "/config").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", plain.c_str(), 1);
     Store store;
-    EXPECT_THROW(store.Restore(), fw::NilObjectException);
+    auto failure = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const fw::IOException& e) {
+            return e.what();
+        }
+        return "nothing thrown";
+    };
+    std::string expected = "cannot make the folder " + plain + ": Not a directory";
+    EXPECT_EQ(failure([&] { store.Restore(); }), expected);
     store.SetData("61");
-    EXPECT_THROW(store.Save(), fw::NilObjectException);
+    EXPECT_EQ(failure([&] { store.Save(); }), expected);
     EXPECT_EQ(ScratchHome::Read(plain), "not a folder");
 }
 
@@ -456,4 +477,141 @@ TEST(ApplPreferences, UnreadableOrUnwritablePlacesWithoutRoot) {
     readOnly.SetData("61");
     EXPECT_THROW(readOnly.Save(), fw::IOException);
     ::chmod(other.Config().c_str(), 0700);
+}
+
+TEST(ApplPreferences, AFileLargerThanSettingsEverAreIsNotReadAndIsReplacedByTheNextSave) {
+    std::mt19937 random(42);
+    std::string noise(1 << 20, '\0');
+    for (auto& b : noise) b = static_cast<char>(random());
+    noise[0] = 'X';
+    struct Case {
+        const char* what;
+        std::string content;
+        off_t size;  // with a hole up to it
+    } cases[] = {
+        {"64 KiB and one byte", "0061" + std::string(65533, 'x'), 0},
+        {"1 MiB of noise", noise, 0},
+        {"512 MiB carrying the tag, mostly a hole", "0061", off_t{512} << 20},
+    };
+    for (auto& c : cases) {
+        ScratchHome home;
+        std::string path = home.Config() + "/" + kName;
+        ScratchHome::Write(path, c.content);
+        if (c.size > 0) {
+            ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        }
+        New<FolderItem>(path)->MacCreator("HsoK");
+        New<FolderItem>(path)->MacType("PREF");
+        Store store;
+        std::string failure;
+        try {
+            store.Restore();
+        } catch (const fw::IOException& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(failure, "cannot read " + path +
+                               ": it holds more than 65536 bytes, far more than settings ever take")
+            << c.what;
+        EXPECT_EQ(store.GetData(), "") << c.what;
+        EXPECT_TRUE(store.DefaultData("61")) << c.what;
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(path), "0061") << c.what;
+        EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty()) << c.what;
+    }
+}
+
+TEST(ApplPreferences, WhereTheTemporaryFolderCannotBeUsedTheFileIsReplacedThroughAShadowBesideIt) {
+    struct Case {
+        const char* what;
+        std::function<bool(const ScratchHome&)> spoil;  // false where it cannot be done here
+        std::string reason;
+    } cases[] = {
+        {"a file in its place",
+         [](const ScratchHome& h) {
+             ScratchHome::Write(h.TemporaryItems(), "something else");
+             return true;
+         },
+         " is not a folder"},
+        {"a link in its place",
+         [](const ScratchHome& h) {
+             std::filesystem::create_directory(h.Root() + "/elsewhere");
+             return ::symlink((h.Root() + "/elsewhere").c_str(), h.TemporaryItems().c_str()) == 0;
+         },
+         " is a symbolic link, not a folder"},
+        {"a folder left by another user (a run through sudo)",
+         [](const ScratchHome& h) {
+             std::filesystem::create_directory(h.TemporaryItems());
+             return ::chown(h.TemporaryItems().c_str(), 65534, 65534) == 0;
+         },
+         " belongs to another user (uid 65534)"},
+    };
+    for (auto& c : cases) {
+        ScratchHome home;
+        std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, "0061");
+        if (!c.spoil(home)) {
+            std::cout << "skipped \"" << c.what << "\": it cannot be made by this user\n";
+            continue;
+        }
+        auto spoiled = ScratchHome::Names(home.Root());
+        ino_t before = ScratchHome::Inode(path);
+        Store store;
+        store.Restore();
+        store.SetPartData("9", 1);
+        StderrCapture err;
+        store.Save();
+        err.Stop();
+        EXPECT_EQ(ScratchHome::Read(path), "0091") << c.what;
+        EXPECT_NE(ScratchHome::Inode(path), before) << c.what << ": written in place, not replaced";
+        EXPECT_EQ(ScratchHome::Names(home.Config()),
+                  (std::vector<std::string>{".hisomori-temporary-items", kName}))
+            << c.what << ": no shadow stays beside the file";
+        EXPECT_EQ(ScratchHome::Names(home.Root()), spoiled) << c.what;
+        auto lines = err.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.what << ": " << err.Text();
+        EXPECT_EQ(lines[0], "hisomori: the settings were saved through a shadow file beside " + path +
+                                ", as the temporary-items folder cannot be used: " + home.TemporaryItems() +
+                                c.reason)
+            << c.what;
+        Store next;
+        next.Restore();
+        EXPECT_EQ(next.GetData(), "91") << c.what << ": the file is still the store's own";
+    }
+}
+
+TEST(ApplPreferences, WhereNoNewFileCanBeMadeTheFileIsWrittenOverWhereItIs) {
+    NormalUser user;
+    if (!user.Available()) GTEST_SKIP() << "no user here whom file modes bind";
+    ScratchHome home;
+    std::string path = home.Config() + "/" + kName;
+    WriteStoreFile(path, "0061tail");
+    user.Own(home);
+    ::chmod(home.Config().c_str(), 0555);
+    ino_t before = ScratchHome::Inode(path);
+    StderrCapture err;
+    std::string failure = user.Run([] {
+        try {
+            Store store;
+            store.Restore();
+            if (store.GetData() != "61tail") return "restored \"" + store.GetData() + "\"";
+            store.SetData("7");  // shorter than what is there
+            store.Save();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    });
+    err.Stop();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ScratchHome::Read(path), "007");
+    EXPECT_EQ(ScratchHome::Inode(path), before);
+    EXPECT_EQ(New<FolderItem>(path)->MacCreator(), "HsoK");
+    EXPECT_EQ(ScratchHome::Names(home.Config()), std::vector<std::string>{kName});
+    auto lines = err.Lines();
+    ASSERT_EQ(lines.size(), 1u) << err.Text();
+    EXPECT_EQ(lines[0], "hisomori: the settings were saved by writing over " + path +
+                            ", as the temporary-items folder cannot be used: cannot make " +
+                            home.TemporaryItems() +
+                            ": Permission denied; nor can a shadow file beside it: cannot create " +
+                            home.Config() + "/." + kName + "000001: Permission denied");
 }

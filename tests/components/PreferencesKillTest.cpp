@@ -1,5 +1,6 @@
 // Reliability: a process saving settings is killed at random moments, and two processes save at once; the
 // file must always hold one whole content.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -15,6 +17,7 @@
 
 #include "components/ApplPreferences.h"
 #include "components/helpers/KillTestPayload.h"
+#include "support/NormalUser.h"
 #include "support/ScratchHome.h"
 
 namespace {
@@ -143,7 +146,8 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
     RecordProperty("kills_made", made);
     RecordProperty("shadow_files_left", static_cast<int>(leftovers));
     EXPECT_EQ(survived, kKills);
-    EXPECT_LE(leftovers, static_cast<size_t>(interrupted)) << "at most one shadow per interrupted save";
+    // Each save clears what the saves killed before it left: at most the last one's shadow remains.
+    EXPECT_LE(leftovers, 1u);
 }
 
 TEST(PreferencesConcurrentSave, TwoSavingProcessesNeverLeaveAnEmptyOrMixedFile) {
@@ -213,4 +217,132 @@ TEST(PreferencesConcurrentSave, TwoSavingProcessesNeverLeaveAnEmptyOrMixedFile) 
     // Both found the file as the store's own every time, and every shadow went into place or away.
     EXPECT_FALSE(std::filesystem::exists(path + "_1"));
     EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{});
+}
+
+namespace {
+
+std::string StracePath() {
+    for (const char* path : {"/usr/bin/strace", "/bin/strace"})
+        if (::access(path, X_OK) == 0) return path;
+    return {};
+}
+
+// The first child of a process; 0 when it has none (yet).
+pid_t ChildOf(pid_t parent) {
+    std::string file = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    auto text = ScratchHome::Read(file);
+    return text && !text->empty() ? static_cast<pid_t>(std::stol(*text)) : 0;
+}
+
+}  // namespace
+
+// Where no new file can be made the file is written over in place. The save is held by strace inside one
+// system call on the file, before or after it acts, and killed there: the file must still hold the old or
+// the new settings whole at its start.
+TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole) {
+    const std::string strace = StracePath();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    NormalUser user;
+    if (!user.Available()) GTEST_SKIP() << "no user here whom file modes bind";
+    ScratchHome home;
+    const std::string helper = HelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    const std::string path = home.Config() + "/ひそもりの設定";
+    const std::string oldContent = "00" + KillTestPayload(95), newContent = "00" + KillTestPayload(1);
+    {
+        ApplPreferences first("ひそもりの設定", "HsoK");
+        first.SetData(KillTestPayload(95));
+        first.Save();
+    }
+    std::filesystem::remove(home.TemporaryItems());
+    user.Own(home);
+    ::chmod(home.Config().c_str(), 0555);
+
+    struct Case {
+        const char* call;
+        const char* when;
+    } cases[] = {{"ftruncate", "delay_exit"},
+                 {"ftruncate", "delay_enter"},
+                 {"pwrite64", "delay_exit"},
+                 {"write", "delay_exit"}};
+    int held = 0;
+    for (auto& c : cases) {
+        const std::string row = std::string(c.call) + " " + c.when;
+        ScratchHome::Write(path, oldContent);
+        const std::string log = home.Root() + "/strace-" + c.call + "-" + c.when;
+        std::vector<std::string> args = {strace,
+                                         "-o",
+                                         log,
+                                         "-P",
+                                         path,
+                                         "-e",
+                                         std::string("trace=") + c.call,
+                                         "-e",
+                                         std::string("inject=") + c.call + ":" + c.when + "=60s"};
+        if (::geteuid() == 0) args.insert(args.end(), {"-u", "nobody"});
+        args.insert(args.end(), {helper, "1", "1"});
+        pid_t tracer = ::fork();
+        ASSERT_GE(tracer, 0);
+        if (tracer == 0) {
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDERR_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // Wait, within a bound, until the save sits inside the call, or has ended without making it.
+        bool inside = false, ended = false;
+        int status = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!inside && !ended && std::chrono::steady_clock::now() < deadline) {
+            inside = ScratchHome::Read(log).value_or("").find(std::string(c.call) + "(") != std::string::npos;
+            ended = !inside && ::waitpid(tracer, &status, WNOHANG) == tracer;
+            if (!inside && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (inside) {
+            pid_t saver = ChildOf(tracer);
+            ASSERT_GT(saver, 0) << row;
+            ::kill(saver, SIGKILL);
+            ++held;
+            // strace holds the dying saver until its delay ends; without strace it ends at once.
+            ::kill(tracer, SIGKILL);
+            ::waitpid(tracer, &status, 0);
+            ended = true;
+            auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (
+                ::kill(saver, 0) == 0 &&
+                ScratchHome::Read("/proc/" + std::to_string(saver) + "/stat").value_or(") Z").find(") Z") ==
+                    std::string::npos) {
+                if (std::chrono::steady_clock::now() > stop) {
+                    ADD_FAILURE() << row << ": the saver outlived SIGKILL";
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (!ended) {
+            ::kill(tracer, SIGKILL);
+            ::waitpid(tracer, &status, 0);
+        }
+        ASSERT_TRUE(inside || ended) << row << ": the save neither reached the call nor ended";
+        auto content = ScratchHome::Read(path).value_or("<no file>");
+        bool whole =
+            content == oldContent || content == newContent ||
+            (content.size() == oldContent.size() && content.compare(0, newContent.size(), newContent) == 0 &&
+             content.compare(newContent.size(), std::string::npos, oldContent, newContent.size()) == 0);
+        EXPECT_TRUE(whole) << row << (inside ? ", killed inside the call" : ", never made") << ": \""
+                           << content << "\" (" << content.size() << " bytes)";
+        std::cout << row << ": " << (inside ? "killed inside the call" : "the save never made it")
+                  << "; the file holds "
+                  << (content == oldContent   ? "the old content"
+                      : content == newContent ? "the new content"
+                      : whole                 ? "the new content over the old"
+                                              : "neither")
+                  << "\n";
+    }
+    // Without strace's hold nothing above tested a kill.
+    if (held == 0) GTEST_SKIP() << "strace could not hold the save here";
+    EXPECT_GE(held, 2) << "the write in place cuts the file to length and writes it";
 }

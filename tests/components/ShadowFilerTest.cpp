@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "framework/FileClaim.h"
+#include "framework/IOException.h"
+#include "support/NormalUser.h"
 #include "support/ScratchHome.h"
 
 using fw::FolderItem;
@@ -94,16 +99,67 @@ TEST(ShadowFiler, ShadowNameIsTheStemCutByWholeCharactersAndSixDigits) {
     }
 }
 
-TEST(ShadowFiler, ShadowNamesInUseArePassedOverAndLeftAlone) {
+TEST(ShadowFiler, ShadowsOfSavesInProgressArePassedOverAndThoseOfEndedSavesRemoved) {
     ScratchHome home;
     std::filesystem::create_directory(home.TemporaryItems());
-    for (int n = 1; n <= 4; ++n)
-        ScratchHome::Write(home.TemporaryItems() + "/prefs00000" + std::to_string(n), "left");
+    ::chmod(home.TemporaryItems().c_str(), 0700);
+    const std::string temporary = home.TemporaryItems() + "/";
+    // Saves in progress, in this process and in another one, hold theirs.
+    std::vector<fw::Ref<fw::FileClaim>> held;
+    for (const char* name : {"prefs000001", "prefs000003"}) {
+        held.push_back(fw::FileClaim::Create(New<FolderItem>(temporary + name), 0600));
+        ASSERT_TRUE(held.back());
+        ScratchHome::Write(temporary + name, "being written");
+    }
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        auto claim = fw::FileClaim::Create(New<FolderItem>(temporary + "prefs000004"), 0600);
+        char c = claim ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    // Saves ended by a kill left theirs, written or not, in either place.
+    ScratchHome::Write(temporary + "prefs000002", "00half");
+    ScratchHome::Write(temporary + "prefs000005", "");
+    ScratchHome::Write(home.Config() + "/.prefs000007", "00half");
+    // Not this base's shadows.
+    const std::vector<std::string> others = {"prefs00006", "prefs0000006", "prefs000006~", "other000006"};
+    for (auto& name : others) ScratchHome::Write(temporary + name, "keep");
+    std::filesystem::create_directory(temporary + "prefs000008");
+    ::symlink("prefs000002", (temporary + "prefs000009").c_str());
+
     ShadowFiler filer(New<FolderItem>(home.Config() + "/prefs"));
-    EXPECT_EQ(filer.RefShadowFile()->Name(), "prefs000005");
+    EXPECT_EQ(filer.RefShadowFile()->Name(), "prefs000002");
+    std::vector<std::string> expected = {"prefs000001", "prefs000002", "prefs000003",
+                                         "prefs000004", "prefs000008", "prefs000009"};
+    expected.insert(expected.end(), others.begin(), others.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), expected);
+    EXPECT_EQ(ScratchHome::Names(home.Config()), std::vector<std::string>{".hisomori-temporary-items"});
+    EXPECT_EQ(ScratchHome::Read(temporary + "prefs000001"), "being written");
+
+    // A save that ends lets its shadow go; the next save clears it.
+    held.clear();
+    ScratchHome::Write(filer.RefShadowFile()->NativePath(), "new");
     filer.CleanUp();
-    for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(ScratchHome::Read(home.TemporaryItems() + "/prefs00000" + std::to_string(n)), "left");
+    (void)!::write(release[1], &c, 1);
+    ::waitpid(other, nullptr, 0);
+    ShadowFiler next(New<FolderItem>(home.Config() + "/prefs"));
+    EXPECT_EQ(next.RefShadowFile()->Name(), "prefs000001");
+    next.Abort();
+    expected = others;
+    expected.insert(expected.end(), {"prefs000008", "prefs000009"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), expected);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST(ShadowFiler, SaversAtTheSameMomentAreHandedShadowsOfTheirOwn) {
@@ -127,7 +183,7 @@ TEST(ShadowFiler, SaversAtTheSameMomentAreHandedShadowsOfTheirOwn) {
     EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty());
 }
 
-TEST(ShadowFiler, WithoutAShadowTheCallerGetsTheBaseOrNothing) {
+TEST(ShadowFiler, WithoutATemporaryFolderTheShadowLiesBesideTheBaseAndWithoutThatTooTheBaseIsHanded) {
     ScratchHome home;
     std::filesystem::create_directory(home.Config() + "/folder");
     ShadowFiler onFolder(New<FolderItem>(home.Config() + "/folder"));
@@ -138,16 +194,61 @@ TEST(ShadowFiler, WithoutAShadowTheCallerGetsTheBaseOrNothing) {
     // Something that is not our private folder holds the temporary-items name.
     ScratchHome::Write(home.TemporaryItems(), "not a folder");
     auto base = New<FolderItem>(home.Config() + "/prefs");
-    ShadowFiler noTemporary(base);
-    EXPECT_EQ(noTemporary.RefStatus(), ShadowFiler::kNoTemporaryFolder);
-    EXPECT_EQ(noTemporary.RefShadowFile(), base);
-    ScratchHome::Write(base->NativePath(), "written in place");
-    noTemporary.CleanUp();
-    EXPECT_EQ(noTemporary.RefStatus(), ShadowFiler::kCleanedUp);
-    EXPECT_EQ(ScratchHome::Read(base->NativePath()), "written in place");
+    ScratchHome::Write(base->NativePath(), "old");
+    ShadowFiler beside(base);
+    EXPECT_EQ(beside.RefStatus(), ShadowFiler::kShadowBesideBase);
+    ASSERT_TRUE(beside.RefShadowAvail());
+    EXPECT_EQ(beside.RefShadowFile()->NativePath(), home.Config() + "/.prefs000001");
+    EXPECT_EQ(beside.RefFallbackReason(),
+              "the temporary-items folder cannot be used: " + home.TemporaryItems() + " is not a folder");
+    ScratchHome::Write(beside.RefShadowFile()->NativePath(), "new");
+    beside.CleanUp();
+    EXPECT_EQ(ScratchHome::Read(base->NativePath()), "new");
+    EXPECT_EQ(ScratchHome::Names(home.Config()),
+              (std::vector<std::string>{".hisomori-temporary-items", "folder", "prefs"}));
     EXPECT_EQ(ScratchHome::Read(home.TemporaryItems()), "not a folder");
 
+    // Nor can a file be made beside it.
+    NormalUser user;
+    if (user.Available()) {
+        user.Own(home);
+        ::chmod(home.Config().c_str(), 0555);
+        EXPECT_EQ(user.Run([&] {
+            ShadowFiler inPlace(base);
+            std::string wrong;
+            if (inPlace.RefStatus() != ShadowFiler::kNoTemporaryFolder)
+                wrong += "status " + std::to_string(inPlace.RefStatus()) + "; ";
+            if (inPlace.RefShadowAvail() || inPlace.RefShadowFile() != base) wrong += "not the base; ";
+            std::string why = "the temporary-items folder cannot be used: " + home.TemporaryItems() +
+                              " is not a folder; nor can a shadow file beside it: cannot create " +
+                              home.Config() + "/.prefs000001: Permission denied";
+            if (inPlace.RefFallbackReason() != why) wrong += inPlace.RefFallbackReason();
+            return wrong;
+        }),
+                  "");
+    }
+
     EXPECT_THROW(ShadowFiler(nullptr), fw::NilObjectException);
+}
+
+TEST(ShadowFiler, AShadowThatCannotBePutInPlaceIsDeletedAndTheFailureThrown) {
+    ScratchHome home;
+    std::string basePath = home.Config() + "/prefs";
+    ShadowFiler filer(New<FolderItem>(basePath));
+    ScratchHome::Write(filer.RefShadowFile()->NativePath(), "new");
+    // A folder that is not empty took the base's name meanwhile: neither exchange nor rename can go there.
+    std::filesystem::create_directories(basePath + "/inside");
+    try {
+        filer.CleanUp();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const fw::IOException& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot put the new content in the place of " + basePath +
+                                             " (from " + home.TemporaryItems() +
+                                             "/prefs000001): Is a directory");
+    }
+    EXPECT_EQ(filer.RefStatus(), ShadowFiler::kCleanedUp);
+    EXPECT_TRUE(ScratchHome::Names(home.TemporaryItems()).empty());
+    EXPECT_TRUE(std::filesystem::is_directory(basePath + "/inside"));
 }
 
 TEST(ShadowFiler, CleanUpPutsTheShadowInTheBasesPlace) {

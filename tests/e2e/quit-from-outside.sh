@@ -99,11 +99,12 @@ second-signal)
 
 unreadable-settings)
   # A plain file where the preferences folder should be: the failure is reported, the game plays, and its
-  # close box ends the run as usual.
+  # close box ends the run as usual, with the failed save in its status.
   export XDG_CONFIG_HOME="$E2E_WORK/not-a-folder"
   : >"$XDG_CONFIG_HOME"
   start_game
-  grep -q "Unhandled" "$E2E_WORK/app.log" || fail "the failed read of the settings was not reported"
+  grep -q "^hisomori: the settings could not be read, so the defaults are used: cannot make the folder " \
+    "$E2E_WORK/app.log" || fail "the failed read of the settings was not reported"
   pixel() {  # x y -> "r g b"
     import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' |
       sed 's/^ //'
@@ -126,8 +127,9 @@ unreadable-settings)
   [ "$opened" -ge 1 ] || fail "no clicked leaf opened"
   "$CLOSE_REQUEST" "$W" || fail "the close request could not be sent"
   e2e_wait_end 5
-  [ "$E2E_END" = 0 ] || fail "after the close box: '$E2E_END', expected exit status 0"
-  echo "e2e: unreadable settings reported, start, $opened leaves opened, close box, exit 0: ok"
+  # The defaults cannot be saved there either, and the status says so.
+  [ "$E2E_END" = 1 ] || fail "after the close box: '$E2E_END', expected exit status 1"
+  echo "e2e: unreadable settings reported, start, $opened leaves opened, close box, exit 1: ok"
   ;;
 
 *)

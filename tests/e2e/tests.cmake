@@ -59,3 +59,13 @@ if(TARGET hisomori)
     set_tests_properties(e2e_imposed_sizes_${case} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
   endforeach()
 endif()
+
+# The settings file at its rough edges: failed saves and a huge file.
+if(TARGET hisomori)
+  foreach(case save-failures huge-file)
+    add_test(NAME e2e_settings_file_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/settings-file.sh ${case} $<TARGET_FILE:hisomori>
+        $<TARGET_FILE:prefs_inspect>)
+    set_tests_properties(e2e_settings_file_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  endforeach()
+endif()

@@ -51,3 +51,50 @@ TEST(TextStream, CreateRefusesAFifoWithoutBlocking) {
     EXPECT_THROW(TextOutputStream::Create(New<FolderItem>(fifo)), IOException);
     EXPECT_THROW(TextInputStream::Open(New<FolderItem>(fifo)), IOException);
 }
+
+TEST(TextStream, OverwriteReplacesTheBytesWhereTheyAreOnlyAtClose) {
+    struct Case {
+        const char* what;
+        std::string old, written;
+    } cases[] = {
+        {"shorter", "0061 and a long tail", "0072"},
+        {"longer", "0061", "0072 and more"},
+        {"same length", "0061", "0072"},
+        {"no file yet", "", "0072"},
+    };
+    for (auto& c : cases) {
+        ScratchHome home;
+        std::string path = home.Root() + "/f";
+        if (!c.old.empty()) {
+            ScratchHome::Write(path, c.old);
+        }
+        ino_t before = ScratchHome::Inode(path);
+        auto out = TextOutputStream::Overwrite(New<FolderItem>(path));
+        out->Write(c.written.substr(0, 2));
+        out->Write(c.written.substr(2));
+        // Nothing has changed before Close, so a stream dropped here would have harmed nothing.
+        EXPECT_EQ(ScratchHome::Read(path), c.old) << c.what;
+        out->Close();
+        EXPECT_EQ(ScratchHome::Read(path), c.written) << c.what;
+        if (before != 0) {
+            EXPECT_EQ(ScratchHome::Inode(path), before) << c.what << ": the same file";
+        }
+    }
+    ScratchHome home;
+    std::string target = home.Root() + "/target";
+    ScratchHome::Write(target, "keep");
+    ASSERT_EQ(::symlink(target.c_str(), (home.Root() + "/link").c_str()), 0);
+    EXPECT_THROW(TextOutputStream::Overwrite(New<FolderItem>(home.Root() + "/link")), IOException);
+    EXPECT_EQ(ScratchHome::Read(target), "keep");
+}
+
+TEST(TextStream, ReadTakesAtMostTheBytesAskedFor) {
+    ScratchHome home;
+    std::string path = home.Root() + "/f";
+    ScratchHome::Write(path, std::string(100000, 'a') + "b");
+    auto in = TextInputStream::Open(New<FolderItem>(path));
+    EXPECT_EQ(in->Read(3), "aaa");
+    EXPECT_EQ(in->Read(99997), std::string(99997, 'a'));
+    EXPECT_EQ(in->Read(10), "b");
+    EXPECT_EQ(in->Read(10), "");
+}
