@@ -1,7 +1,8 @@
 // Test input through QTest's window-system events, so grabs, enter and leave happen as for real.
-#include "framework/TestInput.h"
+#include "framework/testsupport/TestInput.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -162,6 +163,13 @@ int32_t TestInput::ToolkitHeight(Window& w) {
 }  // namespace fw
 
 namespace fw {
+namespace {
+
+// The wishes that no pop-up menu or modal window has met yet.
+QPointer<QObject> pendingPopUp;
+QPointer<QObject> pendingModal;
+
+}  // namespace
 
 void TestInput::ChooseMenuItem(const MenuItem& item) {
     if (Ref<Window> front = WindowList::Front()) ChooseMenuItem(*front, item);
@@ -224,10 +232,47 @@ void TestInput::ChooseFromNextPopUp(const std::string& text) {
         QString wanted_;
     };
     // A new wish replaces one that no menu has met yet.
-    static QPointer<NextPopUp> pending;
-    delete pending.data();
-    pending = new NextPopUp(QString::fromStdString(text));
-    qApp->installEventFilter(pending);
+    delete pendingPopUp.data();
+    pendingPopUp = new NextPopUp(QString::fromStdString(text));
+    qApp->installEventFilter(pendingPopUp);
+}
+
+void TestInput::WhenNextModalRuns(std::function<void(Window&)> action) {
+    class NextModal : public QObject {
+    public:
+        explicit NextModal(std::function<void(Window&)> action) : action_(std::move(action)) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            auto* shown = e->type() == QEvent::Show ? dynamic_cast<WindowWidget*>(watched) : nullptr;
+            if (!shown || shown->windowModality() != Qt::ApplicationModal || !shown->Owner()) return false;
+            qApp->removeEventFilter(this);
+            QPointer<WindowWidget> widget(shown);
+            // The window shows just before its run starts; a posted call is taken by that run.
+            QTimer::singleShot(0, shown, [widget, action = action_] {
+                if (widget && widget->Owner()) Platform::Guard([&] { action(*widget->Owner()); });
+            });
+            deleteLater();
+            return false;
+        }
+
+    private:
+        std::function<void(Window&)> action_;
+    };
+    delete pendingModal.data();
+    pendingModal = new NextModal(std::move(action));
+    qApp->installEventFilter(pendingModal);
+}
+
+void TestInput::Reset() {
+    delete pendingPopUp.data();
+    delete pendingModal.data();
+    // A press that a test left held would turn the next test's first move into a drag.
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    // The toolkit drops a move to where the pointer already is: the next test's first move to where this one
+    // left the pointer would be no move at all. So the pointer leaves for a place where no window is.
+    QCursor::setPos(-10000, -10000);
+    Settle();
 }
 
 void TestInput::ToolkitQuit() {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 
