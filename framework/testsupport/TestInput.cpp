@@ -270,7 +270,9 @@ void TestInput::Reset() {
     // A press that a test left held would turn the next test's first move into a drag.
     QTestPrivate::qtestMouseButtons = Qt::NoButton;
     // The toolkit drops a move to where the pointer already is: the next test's first move to where this one
-    // left the pointer would be no move at all. So the pointer leaves for a place where no window is.
+    // left the pointer would be no move at all. So the pointer leaves for a place where no window is; the
+    // platform skips a move to where it last put the pointer itself, so it goes there by a second place.
+    QCursor::setPos(-10001, -10001);
     QCursor::setPos(-10000, -10000);
     Settle();
 }

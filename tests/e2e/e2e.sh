@@ -21,15 +21,8 @@ MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
 [ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
 [ "$MENU" -ge 0 ] || fail "window height $HEIGHT below 296"
 
-# The board is ready after ten ticks; Ctrl+3 is taken only then.
-sleep 2
-xdotool windowfocus --sync "$W" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+3
-sleep 0.3
-
-# The start button, then play begins four ticks later.
-xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
-sleep 1
+# Wind level 3 once the board is ready (Ctrl+3 is taken only then), then the start button.
+e2e_start_play "$RESOURCES" 3 || fail "the game did not start"
 
 # Click three leaves; each must open at the next tick: its centre then shows soil or the insect.
 pixel() {  # window x y -> "r g b"

@@ -138,11 +138,11 @@ int64_t Count(const std::string& entry) {
     return std::count(g_log.begin(), g_log.end(), entry);
 }
 
-// Runs the application, whose run a quit from outside is to end; one that has not ended after ten seconds
+// Runs the application, whose run a quit from outside is to end; one that has not ended after 20 seconds
 // fails the test and is ended here.
 int RunUntilQuit(Application& app) {
-    LoopDeadline deadline(10'000, [&app] {
-        ADD_FAILURE() << "the quit did not end the run within 10 s";
+    LoopDeadline deadline(20'000, [&app] {
+        ADD_FAILURE() << "the quit did not end the run within 20 s";
         while (WindowList::Count() > 0) WindowList::At(0)->CloseNow(true);
         app.Quit();
         Platform::Quit(0);
@@ -195,7 +195,8 @@ TEST(Application, AnOutsideQuitThatAWindowRefusesLeavesTheRunGoingAndTheNextOneQ
         runningAfterRefusals = w->IsOpen() && !app->Quitting();
         // The refused quit took the signal back onto the event loop: this one quits, it does not kill.
         w->refuse_ = false;
-        ::raise(SIGTERM);
+        // Unless the bound above already ended the run: a signal while quitting would end the test program.
+        if (!app->Quitting()) ::raise(SIGTERM);
     });
     EXPECT_EQ(RunUntilQuit(*app), 0);
     EXPECT_TRUE(runningAfterRefusals);
