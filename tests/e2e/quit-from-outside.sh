@@ -103,23 +103,11 @@ unreadable-settings)
   : >"$XDG_CONFIG_HOME"
   start_game
   grep -q "Unhandled" "$E2E_WORK/app.log" || fail "the failed read of the settings was not reported"
-  pixel() {  # x y -> "r g b"
-    import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' |
-      sed 's/^ //'
-  }
-  soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 |
-    tr -s ' ' | sed 's/^ //')
   # The start button; play begins four ticks later. Then a leaf, which opens at the next tick.
   e2e_start_play "$RESOURCES" || fail "the game did not start"
   opened=0
   for cell in "2 2" "9 5"; do
-    set -- $cell
-    x=$((14 + 32 * $1 + 3 + 16))
-    y=$((MENU + 14 + 32 * $2 + 3 + 4))
-    xdotool mousemove --window "$W" "$x" "$y" click 1
-    sleep 0.35
-    xdotool mousemove --window "$W" 5 $((MENU + 5))
-    [ "$(pixel "$x" "$y")" = "$soil" ] && opened=$((opened + 1))
+    e2e_leaf_opens $cell "$RESOURCES" && opened=$((opened + 1))
   done
   [ "$opened" -ge 1 ] || fail "no clicked leaf opened"
   "$CLOSE_REQUEST" "$W" || fail "the close request could not be sent"

@@ -125,3 +125,24 @@ e2e_start_play() {
   # The countdown's four ticks follow the clock, which a busy machine delays only by late polls.
   sleep 1
 }
+
+# The colour "r g b" of the game window's pixel at x y.
+e2e_pixel() {
+  import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' | sed 's/^ //'
+}
+
+e2e_pixel_is() {
+  [ "$(e2e_pixel "$1" "$2")" = "$3" ]
+}
+
+# Clicks the leaf in column $1, row $2 during play and tells whether it opened onto soil within 2 s (it opens
+# at the next tick); the ground picture is in the resources folder $3. The pointer is moved off the board
+# before the pixel is read, so it hides nothing.
+e2e_leaf_opens() {
+  local x=$((14 + 32 * $1 + 3 + 16)) y=$((E2E_MENU + 14 + 32 * $2 + 3 + 4)) soil
+  soil=$(convert "$3/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' |
+    sed 's/^ //')
+  xdotool mousemove --window "$W" "$x" "$y" click 1
+  xdotool mousemove --window "$W" 5 $((E2E_MENU + 5))
+  e2e_until 2 e2e_pixel_is "$x" "$y" "$soil"
+}
