@@ -2,7 +2,6 @@
 #include "framework/testsupport/TestInput.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -267,13 +266,18 @@ void TestInput::WhenNextModalRuns(std::function<void(Window&)> action) {
 void TestInput::Reset() {
     delete pendingPopUp.data();
     delete pendingModal.data();
-    // A press that a test left held would turn the next test's first move into a drag.
-    QTestPrivate::qtestMouseButtons = Qt::NoButton;
-    // The toolkit drops a move to where the pointer already is: the next test's first move to where this one
-    // left the pointer would be no move at all. So the pointer leaves for a place where no window is; the
-    // platform skips a move to where it last put the pointer itself, so it goes there by a second place.
-    QCursor::setPos(-10001, -10001);
-    QCursor::setPos(-10000, -10000);
+    // The toolkit drops a move to where the pointer already is, so the next test's first move to where this
+    // one left the pointer would be no move at all; and a button that a test left held (its window closed
+    // under the press) would make every later move a drag. So the pointer moves onto a window of its own,
+    // far from where any test puts its windows, lets go of every button there, and that window goes.
+    QWindow park;
+    park.setGeometry(-5000, -5000, 4, 4);
+    park.show();
+    SendMouse(&park, QEvent::MouseMove, Qt::NoButton, QPointF(1, 1));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QTestPrivate::qtestMouseButtons.testFlag(b))
+            SendMouse(&park, QEvent::MouseButtonRelease, b, QPointF(1, 1));
+    park.hide();
     Settle();
 }
 
