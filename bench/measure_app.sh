@@ -33,9 +33,7 @@ c0=$(cpu_ticks "$E2E_APP"); sleep 10; c1=$(cpu_ticks "$E2E_APP")
 idle=$(awk -v a="$c0" -v b="$c1" -v t="$tick" 'BEGIN {printf "%.2f", (b - a) / t / 10 * 100}')
 
 W=$(xdotool search --onlyvisible --name '^ひそもり$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$W")"
-xdotool mousemove --window "$W" $((369 + 15)) $((HEIGHT - 296 + 277 + 7)) click 1
-sleep 1
+e2e_start_play "$(dirname "$BIN")/resources"
 c0=$(cpu_ticks "$E2E_APP"); sleep 10; c1=$(cpu_ticks "$E2E_APP")
 play=$(awk -v a="$c0" -v b="$c1" -v t="$tick" 'BEGIN {printf "%.2f", (b - a) / t / 10 * 100}')
 

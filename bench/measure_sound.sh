@@ -31,12 +31,7 @@ stop_game() {
 }
 
 start_play() {
-  eval "$(xdotool getwindowgeometry --shell "$W")"
-  xdotool windowfocus --sync "$W" 2>/dev/null || true
-  xdotool key --clearmodifiers ctrl+9
-  sleep 0.3
-  xdotool mousemove --window "$W" $((369 + 15)) $((HEIGHT - 296 + 277 + 7)) click 1
-  sleep 1
+  e2e_start_play "$(dirname "$BIN")/resources" 9
 }
 
 export PULSE_CLIENTCONFIG="$XDG_RUNTIME_DIR/pulse-client.conf"

@@ -112,16 +112,7 @@ void ControlWidget::ScheduleFlush() {
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
-    NoteMousePosition(this, ExactPosition(this, e));
-    Canvas* canvas = AsCanvas();
-    if (!canvas) {
-        // Only canvases take presses; on other controls a press reaches the window as one on its background.
-        e->ignore();
-        return;
-    }
-    if (e->button() != Qt::LeftButton) return;
-    QPoint p = PixelAt(ExactPosition(this, e));
-    canvas->DeliverMouseDown(p.x(), p.y());
+    DeliverButton(e, &Canvas::DeliverMouseDown);
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -133,15 +124,20 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+    DeliverButton(e, &Canvas::DeliverMouseUp);
+}
+
+void ControlWidget::DeliverButton(QMouseEvent* e, void (Canvas::*deliver)(int32_t, int32_t)) {
     NoteMousePosition(this, ExactPosition(this, e));
     Canvas* canvas = AsCanvas();
     if (!canvas) {
+        // Only canvases take presses; on other controls a press reaches the window as one on its background.
         e->ignore();
         return;
     }
     if (e->button() != Qt::LeftButton) return;
     QPoint p = PixelAt(ExactPosition(this, e));
-    canvas->DeliverMouseUp(p.x(), p.y());
+    (canvas->*deliver)(p.x(), p.y());
 }
 
 void ControlWidget::enterEvent(QEnterEvent* e) {

@@ -31,6 +31,8 @@ protected:
 
 private:
     Canvas* AsCanvas() const;
+    // A press or a release of the left button goes to the canvas; any other control passes it on.
+    void DeliverButton(QMouseEvent* e, void (Canvas::*deliver)(int32_t, int32_t));
     RectControl* owner_;
     bool flushScheduled_ = false;
 };

@@ -96,7 +96,11 @@ fw::Ref<fw::Picture> TargetPict() {
 }
 
 void ReleaseGameResources() {
-    for (SoundCache* cache : {&soundVol, &test, &hit, &out, &silence, &move1, &move2, &move3, &move4})
+    // The run ends here: a start-up after it (the tests start the system many times in one process) loads
+    // the sounds again as at their first use.
+    for (SoundCache* cache : {&soundVol, &test, &hit, &out, &silence, &move1, &move2, &move3, &move4}) {
         cache->sound = nullptr;
+        cache->tried = false;
+    }
     pointCursor = nullptr;
 }

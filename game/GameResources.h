@@ -24,5 +24,6 @@ fw::Ref<fw::MouseCursor> PointCursor();
 fw::Ref<fw::Picture> PanelPict();
 fw::Ref<fw::Picture> TargetPict();
 
-// Shutdown: drops the nine sounds, then the cursor. The pictures live until the process ends.
+// Shutdown: drops the nine sounds, then the cursor, and ends the run: the next call of an accessor loads its
+// sound as at first use. The pictures live until the process ends.
 void ReleaseGameResources();

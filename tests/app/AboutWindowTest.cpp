@@ -13,9 +13,10 @@
 #include "framework/Label.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Text.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
+#include "support/InFreshProcess.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ struct Geometry {
 // closed it; a window that stayed open is closed afterwards, which ends the modal run.
 bool ClosedByInput(const std::function<void(fw::Window&)>& input) {
     bool stayedOpen = false;
-    fw::Platform::Later(30, [&] {
-        input(*fw::WindowList::FindByClass<class AboutWindow>());
+    fw::TestInput::WhenNextModalRuns([&](fw::Window& shown) {
+        input(shown);
         if (auto w = fw::WindowList::FindByClass<class AboutWindow>()) {
             stayedOpen = true;
             w->Close();
@@ -198,7 +199,7 @@ TEST(AboutWindow, TheApplicationsAboutHandlerReturnsTrueOnceTheWindowHasClosed) 
     fw::Application::Register(app);
     fw::Window::HoldOpens(false);
     bool wasOpen = false;
-    fw::Platform::Later(30, [&] {
+    fw::TestInput::WhenNextModalRuns([&](fw::Window&) {
         auto w = fw::WindowList::FindByClass<class AboutWindow>();
         wasOpen = w && w->IsOpen() && w->IsModal();
         if (w) fw::TestInput::Click(*w, 120, 8);
@@ -234,41 +235,46 @@ TEST(AboutWindow, PointerOverTheIconShowsTheLogoAndANewWindowStartsWithTheIcon) 
     again->Close();
 }
 
+// A picture once loaded is kept for the run, so the tests of missing ones run in a fresh process.
 TEST(AboutWindow, MissingLogoLeavesTheIconEmptyUnderThePointerAndIsLookedForAtEveryEntry) {
-    ScratchResources resources({"IconPict.png"});
-    auto w = AboutWindow();
-    fw::TestInput::MouseMove(*w, 120, 8);
-    fw::TestInput::MouseMove(*w, 30, 30);
-    EXPECT_FALSE(w->AppIcon()->Backdrop());
-    fw::TestInput::MouseMove(*w, 120, 8);
-    EXPECT_TRUE(w->AppIcon()->Backdrop());
-    resources.Copy("TovrelPict.png");
-    fw::TestInput::MouseMove(*w, 30, 30);
-    ASSERT_TRUE(w->AppIcon()->Backdrop());
-    EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), TovrelPict().Raw());
-    w->Close();
+    InFreshProcess([&] {
+        ScratchResources resources({"IconPict.png"});
+        auto w = AboutWindow();
+        fw::TestInput::MouseMove(*w, 120, 8);
+        fw::TestInput::MouseMove(*w, 30, 30);
+        EXPECT_FALSE(w->AppIcon()->Backdrop());
+        fw::TestInput::MouseMove(*w, 120, 8);
+        EXPECT_TRUE(w->AppIcon()->Backdrop());
+        resources.Copy("TovrelPict.png");
+        fw::TestInput::MouseMove(*w, 30, 30);
+        ASSERT_TRUE(w->AppIcon()->Backdrop());
+        EXPECT_EQ(w->AppIcon()->Backdrop().Raw(), TovrelPict().Raw());
+        w->Close();
+    });
 }
 
 TEST(AboutWindow, MissingPicturesOrFolderLeaveTheAreasEmptyWithoutFailing) {
-    {
-        ScratchResources resources({});
+    InFreshProcess([&] {
+        {
+            ScratchResources resources({});
+            auto w = AboutWindow();
+            EXPECT_FALSE(w->AppIcon()->Backdrop());
+            fw::TestInput::MouseMove(*w, 30, 30);
+            fw::TestInput::MouseMove(*w, 120, 8);
+            EXPECT_FALSE(w->AppIcon()->Backdrop());
+            w->UpdateNow();
+            fw::Platform::ProcessEvents();
+            EXPECT_EQ(w->TheTargetSystemDisplay()->Graphics()->Pixel(4, 4), fw::RGB(255, 255, 255));
+            w->Close();
+        }
+        fw::Platform::SetResourcesPath((fs::temp_directory_path() / "hisomori-no-such-folder").string());
+        EXPECT_FALSE(fw::FolderItem::ResourcesFolder());
+        EXPECT_FALSE(IconPict());
+        EXPECT_FALSE(TovrelPict());
         auto w = AboutWindow();
         EXPECT_FALSE(w->AppIcon()->Backdrop());
-        fw::TestInput::MouseMove(*w, 30, 30);
-        fw::TestInput::MouseMove(*w, 120, 8);
-        EXPECT_FALSE(w->AppIcon()->Backdrop());
-        w->UpdateNow();
-        fw::Platform::ProcessEvents();
-        EXPECT_EQ(w->TheTargetSystemDisplay()->Graphics()->Pixel(4, 4), fw::RGB(255, 255, 255));
         w->Close();
-    }
-    fw::Platform::SetResourcesPath((fs::temp_directory_path() / "hisomori-no-such-folder").string());
-    EXPECT_FALSE(fw::FolderItem::ResourcesFolder());
-    EXPECT_FALSE(IconPict());
-    EXPECT_FALSE(TovrelPict());
-    auto w = AboutWindow();
-    EXPECT_FALSE(w->AppIcon()->Backdrop());
-    w->Close();
-    fw::Platform::SetResourcesPath("");
-    EXPECT_TRUE(IconPict());  // and found once the folder is back
+        fw::Platform::SetResourcesPath("");
+        EXPECT_TRUE(IconPict());  // and found once the folder is back
+    });
 }

@@ -13,8 +13,8 @@
 #include "framework/IllegalCastException.h"
 #include "framework/NilObjectException.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "ShellFixture.h"
 #include "app/AboutWindow.h"
-#include "framework/TestInput.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 #include "game/GameRemain.h"
 
 using shell::Log;
@@ -125,7 +125,7 @@ TEST_F(ShellTest, TheGameClockRunsOnWhileTheAboutWindowIsShownModally) {
 
         bool modal = false;
         int32_t shownUnderIt = -1;
-        fw::Platform::Later(30, [&] {
+        fw::TestInput::WhenNextModalRuns([&](fw::Window&) {
             auto about = fw::WindowList::FindByClass<class AboutWindow>();
             modal = about && about->IsModal();
             Ticks(20);

@@ -8,8 +8,8 @@
 
 #include "ShellFixture.h"
 #include "app/HelpWindow.h"
-#include "framework/TestInput.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 
 using shell::ShellTest;
 using shell::ShownLevel;

@@ -8,7 +8,7 @@
 
 #include "ShellFixture.h"
 #include "framework/FolderItem.h"
-#include "framework/TestInput.h"
+#include "framework/testsupport/TestInput.h"
 
 using shell::Plays;
 using shell::ShellTest;

@@ -22,6 +22,7 @@
 #include "framework/Sound.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/LoopDeadline.h"
 #include "game/GameLevelControl.h"
 #include "support/ScratchHome.h"
 
@@ -210,11 +211,18 @@ public:
             MakeDefaultView();
     }
 
-    // Runs the event loop with body as its first event; quits after body unless the body ended the run.
+    // Runs the event loop with body as its first event; quits after body unless the body ended the run. A run
+    // that has not ended after a minute fails the test and is quit, from whichever loop turns then.
     int Run(const std::function<void()>& body) {
         fw::Platform::Later(0, [body] {
             body();
             if (!App()->Quitting()) App()->Quit();
+        });
+        fw::LoopDeadline deadline(60'000, [] {
+            ADD_FAILURE() << "the run did not end within a minute; closing its windows and quitting it";
+            while (fw::WindowList::Count() > 0) fw::WindowList::At(0)->CloseNow(true);
+            App()->Quit();
+            fw::Platform::Quit(0);
         });
         return App()->Run();
     }

@@ -12,8 +12,8 @@
 #include "app/HelpWindow.h"
 #include "framework/Picture.h"
 #include "framework/RectControl.h"
-#include "framework/TestInput.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 #include "support/StderrCapture.h"
 
 using shell::Log;
@@ -177,7 +177,7 @@ TEST_P(QuitRoadsPastTheAboutWindow, QuitFromInsideItsModalRunWithOneClose) {
     bool aboutWasModal = false;
     int status = Run([&] {
         ASSERT_NO_FATAL_FAILURE(Ticks(3));
-        fw::Platform::Later(50, [&] {
+        fw::TestInput::WhenNextModalRuns([&](fw::Window&) {
             auto about = fw::WindowList::FindByClass<class AboutWindow>();
             aboutWasModal = about && about->IsModal() && about->IsOpen();
             GetParam().quit();

@@ -7,8 +7,8 @@
 #include "components/OffscreenCanvas.h"
 #include "framework/OutOfBoundsException.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

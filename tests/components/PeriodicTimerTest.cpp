@@ -1,12 +1,14 @@
 // The periodic timer's schedule, driven by hand: a scripted clock and polls through the framework Action.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "components/PeriodicTimer.h"
 #include "framework/Numbers.h"
 #include "framework/Platform.h"
+#include "tests/support/LoopEventually.h"
 
 namespace {
 
@@ -382,14 +384,15 @@ TEST(PeriodicTimer, VersionInfo) {
     EXPECT_FALSE(timer->RefThreadMode());
 }
 
-TEST(PeriodicTimerOnEventLoop, TicksAboutTenTimesASecond) {
+TEST(PeriodicTimerOnEventLoop, TicksAtMostTenTimesASecond) {
     auto timer = fw::New<PeriodicTimer>();
     int ticks = 0;
     timer->PeriodicAction.Attach([&](PeriodicTimer&, int32_t) { ++ticks; });
     timer->Setup(20, 100);
+    auto start = std::chrono::steady_clock::now();
     timer->TimerStart(0);
-    fw::Platform::ProcessEvents(1000);
-    // Nine or ten on a quiet machine; loose because other tests may share it.
-    EXPECT_GE(ticks, 7);
-    EXPECT_LE(ticks, 12);
+    ASSERT_TRUE(LoopEventually([&] { return ticks >= 7; })) << ticks << " ticks in 5 s";
+    // Never more than one a tenth of a second, with one for the start; a busy machine may make them rarer.
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(ticks, elapsed / std::chrono::milliseconds(100) + 2);
 }

@@ -11,8 +11,8 @@
 #include "framework/MouseCursor.h"
 #include "framework/NilObjectException.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

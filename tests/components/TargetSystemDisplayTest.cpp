@@ -9,6 +9,7 @@
 #include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/Window.h"
+#include "tests/support/InFreshProcess.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ public:
     }
 };
 
+// The picture is kept for the run once loaded, so these tests draw from their own folder in a fresh process.
 struct TargetSystemDisplayTest : ::testing::Test {
     fs::path folder = fs::temp_directory_path() / ("hisomori-tsd-" + std::to_string(::getpid()));
     void SetUp() override {
@@ -58,37 +60,41 @@ struct TargetSystemDisplayTest : ::testing::Test {
 }  // namespace
 
 TEST_F(TargetSystemDisplayTest, PaintShowsOnlyTheTileAtItsTopLeft) {
-    WriteStrip(folder / "TargetSystemPict.png");
-    auto w = fw::New<Host>();
-    w->Construct();
-    w->Repaint();
-    auto face = w->Display()->Graphics();
-    for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 24; ++x) {
-            // Outside the tile the face stays clear, which reads as white.
-            fw::Color expected = x < 16 && y < 8 ? fw::RGB(0, 100 + y, 100 + x) : fw::RGB(255, 255, 255);
-            ASSERT_EQ(face->Pixel(x, y), expected) << x << "," << y;
+    InFreshProcess([&] {
+        WriteStrip(folder / "TargetSystemPict.png");
+        auto w = fw::New<Host>();
+        w->Construct();
+        w->Repaint();
+        auto face = w->Display()->Graphics();
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                // Outside the tile the face stays clear, which reads as white.
+                fw::Color expected = x < 16 && y < 8 ? fw::RGB(0, 100 + y, 100 + x) : fw::RGB(255, 255, 255);
+                ASSERT_EQ(face->Pixel(x, y), expected) << x << "," << y;
+            }
         }
-    }
-    w->Close();
+        w->Close();
+    });
 }
 
 TEST_F(TargetSystemDisplayTest, MissingPictureDrawsNothingAndIsLookedForAgainAtTheNextPaint) {
-    auto w = fw::New<Host>();
-    w->Construct();
-    w->Repaint();
-    EXPECT_FALSE(TargetSystemPict());
-    EXPECT_EQ(w->Display()->Graphics()->Pixel(5, 3), fw::RGB(255, 255, 255));
+    InFreshProcess([&] {
+        auto w = fw::New<Host>();
+        w->Construct();
+        w->Repaint();
+        EXPECT_FALSE(TargetSystemPict());
+        EXPECT_EQ(w->Display()->Graphics()->Pixel(5, 3), fw::RGB(255, 255, 255));
 
-    WriteStrip(folder / "TargetSystemPict.png");
-    w->Repaint();
-    EXPECT_EQ(w->Display()->Graphics()->Pixel(5, 3), fw::RGB(0, 103, 105));
+        WriteStrip(folder / "TargetSystemPict.png");
+        w->Repaint();
+        EXPECT_EQ(w->Display()->Graphics()->Pixel(5, 3), fw::RGB(0, 103, 105));
 
-    // Once loaded the picture is kept: the file is not needed again.
-    fs::remove(folder / "TargetSystemPict.png");
-    w->Repaint();
-    EXPECT_EQ(w->Display()->Graphics()->Pixel(15, 7), fw::RGB(0, 107, 115));
-    w->Close();
+        // Once loaded the picture is kept: the file is not needed again.
+        fs::remove(folder / "TargetSystemPict.png");
+        w->Repaint();
+        EXPECT_EQ(w->Display()->Graphics()->Pixel(15, 7), fw::RGB(0, 107, 115));
+        w->Close();
+    });
 }
 
 TEST(TargetSystemDisplay, ShippedStripHoldsTheTileAndTheVersionIsFixed) {

@@ -21,32 +21,13 @@ MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
 [ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
 [ "$MENU" -ge 0 ] || fail "window height $HEIGHT below 296"
 
-# The board is ready after ten ticks; Ctrl+3 is taken only then.
-sleep 2
-xdotool windowfocus --sync "$W" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+3
-sleep 0.3
-
-# The start button, then play begins four ticks later.
-xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
-sleep 1
+# Wind level 3 once the board is ready (Ctrl+3 is taken only then), then the start button.
+e2e_start_play "$RESOURCES" 3 || fail "the game did not start"
 
 # Click three leaves; each must open at the next tick: its centre then shows soil or the insect.
-pixel() {  # window x y -> "r g b"
-  import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' | sed 's/^ //'
-}
-soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' | sed 's/^ //')
 opened=0
 for cell in "0 0" "5 3" "11 7"; do
-  set -- $cell
-  x=$((14 + 32 * $1 + 3 + 16))
-  y=$((MENU + 14 + 32 * $2 + 3 + 4))
-  xdotool mousemove --window "$W" "$x" "$y" click 1
-  sleep 0.35
-  # The pointer hides nothing here: it is moved off the board before the pixel is read.
-  xdotool mousemove --window "$W" 5 $((MENU + 5))
-  got=$(pixel "$x" "$y")
-  [ "$got" = "$soil" ] && opened=$((opened + 1))
+  e2e_leaf_opens $cell "$RESOURCES" && opened=$((opened + 1))
 done
 [ "$opened" -ge 2 ] || fail "clicked leaves did not open ($opened of 3 showed soil)"
 

@@ -34,8 +34,6 @@ start_game() {
   W=$(e2e_wait_window) || fail "the window titled ひそもり did not appear"
   eval "$(xdotool getwindowgeometry --shell "$W")"
   MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
-  # The board is ready after ten ticks.
-  sleep 2
   xdotool windowfocus --sync "$W" 2>/dev/null || true
 }
 
@@ -51,8 +49,9 @@ signals)
     rm -rf "${XDG_CONFIG_HOME:?}" "${HOME:?}"
     mkdir -p "$XDG_CONFIG_HOME" "$HOME"
     start_game
-    xdotool key --clearmodifiers ctrl+3
-    sleep 0.3
+    # Ctrl+3 is taken once the board is ready.
+    E2E_MENU=$MENU
+    e2e_until 20 e2e_level_taken "$RESOURCES" 3 || fail "SIG$sig: the wind display did not show level 3"
     kill -s "$sig" "$E2E_APP"
     e2e_wait_end 5
     [ "$E2E_END" = 0 ] || fail "SIG$sig: exit status $E2E_END, expected 0"
@@ -105,24 +104,11 @@ unreadable-settings)
   start_game
   grep -q "^hisomori: the settings could not be read, so the defaults are used: cannot make the folder " \
     "$E2E_WORK/app.log" || fail "the failed read of the settings was not reported"
-  pixel() {  # x y -> "r g b"
-    import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' |
-      sed 's/^ //'
-  }
-  soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 |
-    tr -s ' ' | sed 's/^ //')
   # The start button; play begins four ticks later. Then a leaf, which opens at the next tick.
-  xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
-  sleep 1
+  e2e_start_play "$RESOURCES" || fail "the game did not start"
   opened=0
   for cell in "2 2" "9 5"; do
-    set -- $cell
-    x=$((14 + 32 * $1 + 3 + 16))
-    y=$((MENU + 14 + 32 * $2 + 3 + 4))
-    xdotool mousemove --window "$W" "$x" "$y" click 1
-    sleep 0.35
-    xdotool mousemove --window "$W" 5 $((MENU + 5))
-    [ "$(pixel "$x" "$y")" = "$soil" ] && opened=$((opened + 1))
+    e2e_leaf_opens $cell "$RESOURCES" && opened=$((opened + 1))
   done
   [ "$opened" -ge 1 ] || fail "no clicked leaf opened"
   "$CLOSE_REQUEST" "$W" || fail "the close request could not be sent"

@@ -40,13 +40,7 @@ W=$(e2e_wait_window) || fail "the window titled ひそもり did not appear"
 eval "$(xdotool getwindowgeometry --shell "$W")"
 MENU=$((HEIGHT - 296))
 
-# Ready after ten ticks; then wind level 9 and the start button; play begins four ticks later.
-sleep 2
-xdotool windowfocus --sync "$W" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+9
-sleep 0.3
-xdotool mousemove --window "$W" $((369 + 15)) $((MENU + 277 + 7)) click 1
-sleep 0.5
+e2e_start_play "$RESOURCES" 9 || fail "the game did not start"
 
 if [ "$MODE" = server ]; then
   parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20 \

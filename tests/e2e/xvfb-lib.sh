@@ -77,3 +77,72 @@ e2e_prefs_fault() {
   codes=$("$2" "$prefs")
   [ "$codes" = "PREF HsoK" ] || echo "type and creator are '$codes', expected 'PREF HsoK'"
 }
+
+# Whether the game window $W shows, at x y of its content (below a menu bar $E2E_MENU high), the 30 x 15
+# picture in the file $3 from its row $4 (default 0).
+e2e_shows() {
+  local got want
+  got=$(import -window "$W" -crop "30x15+$1+$((E2E_MENU + $2))" +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+  want=$(convert "$3" -crop "30x15+0+${4:-0}" +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+  [ "$got" = "$want" ]
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+e2e_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Presses Ctrl+$2 and tells whether the wind display then shows level $2 (pictures in the folder $1).
+e2e_level_taken() {
+  xdotool key --clearmodifiers "ctrl+$2"
+  sleep 0.2
+  e2e_shows 17 277 "$1/LevelPict.png" $((15 * $2))
+}
+
+# Starts a game in the window $W of the game whose resources are in $1: waits until the board is ready (the
+# start button comes on), sets wind level $2 if given (Ctrl+digit, seen on the wind display), presses the
+# start button and waits until it has gone off; play begins four ticks later. Sets E2E_MENU, the menu bar's
+# height. Fails with a message when a step is not seen within its bound.
+e2e_start_play() {
+  local resources="$1" level="${2:-}"
+  eval "$(xdotool getwindowgeometry --shell "$W")"
+  E2E_MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
+  e2e_until 20 e2e_shows 369 277 "$resources/StartButtonPictN.png" ||
+    { echo "the start button did not come on within 20 s" >&2; return 1; }
+  xdotool windowfocus --sync "$W" 2>/dev/null || true
+  if [ -n "$level" ]; then
+    e2e_until 5 e2e_level_taken "$resources" "$level" ||
+      { echo "the wind display did not show level $level within 5 s of Ctrl+$level" >&2; return 1; }
+  fi
+  xdotool mousemove --window "$W" $((369 + 15)) $((E2E_MENU + 277 + 7)) click 1
+  e2e_until 5 e2e_shows 369 277 "$resources/StartButtonPictD.png" ||
+    { echo "the start button did not go off within 5 s of its click" >&2; return 1; }
+  # The countdown's four ticks follow the clock, which a busy machine delays only by late polls.
+  sleep 1
+}
+
+# The colour "r g b" of the game window's pixel at x y.
+e2e_pixel() {
+  import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' | sed 's/^ //'
+}
+
+e2e_pixel_is() {
+  [ "$(e2e_pixel "$1" "$2")" = "$3" ]
+}
+
+# Clicks the leaf in column $1, row $2 during play and tells whether it opened onto soil within 2 s (it opens
+# at the next tick); the ground picture is in the resources folder $3. The pointer is moved off the board
+# before the pixel is read, so it hides nothing.
+e2e_leaf_opens() {
+  local x=$((14 + 32 * $1 + 3 + 16)) y=$((E2E_MENU + 14 + 32 * $2 + 3 + 4)) soil
+  soil=$(convert "$3/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' |
+    sed 's/^ //')
+  xdotool mousemove --window "$W" "$x" "$y" click 1
+  xdotool mousemove --window "$W" 5 $((E2E_MENU + 5))
+  e2e_until 2 e2e_pixel_is "$x" "$y" "$soil"
+}

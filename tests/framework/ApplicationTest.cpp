@@ -12,9 +12,10 @@
 #include "framework/Application.h"
 #include "framework/Canvas.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/LoopDeadline.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 
@@ -137,6 +138,18 @@ int64_t Count(const std::string& entry) {
     return std::count(g_log.begin(), g_log.end(), entry);
 }
 
+// Runs the application, whose run a quit from outside is to end; one that has not ended after 20 seconds
+// fails the test and is ended here.
+int RunUntilQuit(Application& app) {
+    LoopDeadline deadline(20'000, [&app] {
+        ADD_FAILURE() << "the quit did not end the run within 20 s";
+        while (WindowList::Count() > 0) WindowList::At(0)->CloseNow(true);
+        app.Quit();
+        Platform::Quit(0);
+    });
+    return app.Run();
+}
+
 }  // namespace
 
 TEST_P(OutsideRoads, RunTheApplicationsQuitWithOneClose) {
@@ -148,7 +161,7 @@ TEST_P(OutsideRoads, RunTheApplicationsQuitWithOneClose) {
     auto w2 = New<LoggingWindow>("two");
     w2->Construct();
     Platform::Later(50, GetParam().ask);
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(RunUntilQuit(*app), 0);
     // Every window is asked as the application quits, before any closes; then Close comes once.
     std::vector<std::string> tail(g_log.end() - 5, g_log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"two cancel-close quitting", "one cancel-close quitting",
@@ -169,17 +182,23 @@ TEST(Application, AnOutsideQuitThatAWindowRefusesLeavesTheRunGoingAndTheNextOneQ
     auto w = New<LoggingWindow>("w", true);
     w->Construct();
     bool runningAfterRefusals = false;
+    // The window is asked once more for each quit that has reached the application.
+    auto asked = [](int64_t times) {
+        for (int i = 0; i < 500 && Count("w cancel-close quitting") < times; ++i) Platform::ProcessEvents(10);
+        return Count("w cancel-close quitting") == times;
+    };
     Platform::Later(50, [&] {
         ::raise(SIGTERM);
-        Platform::ProcessEvents(100);
+        EXPECT_TRUE(asked(1)) << "the signal did not reach the application within 5 s";
         TestInput::ToolkitQuit();
-        Platform::ProcessEvents(100);
+        EXPECT_TRUE(asked(2)) << "the toolkit's quit did not reach the application within 5 s";
         runningAfterRefusals = w->IsOpen() && !app->Quitting();
         // The refused quit took the signal back onto the event loop: this one quits, it does not kill.
         w->refuse_ = false;
-        ::raise(SIGTERM);
+        // Unless the bound above already ended the run: a signal while quitting would end the test program.
+        if (!app->Quitting()) ::raise(SIGTERM);
     });
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(RunUntilQuit(*app), 0);
     EXPECT_TRUE(runningAfterRefusals);
     EXPECT_EQ(Count("w cancel-close quitting"), 3);
     EXPECT_EQ(Count("app close"), 1);

@@ -6,8 +6,8 @@
 
 #include "framework/Canvas.h"
 #include "framework/System.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

@@ -5,8 +5,8 @@
 
 #include "framework/Canvas.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

@@ -8,9 +8,9 @@
 #include "framework/Application.h"
 #include "framework/MenuBar.h"
 #include "framework/QuitMenuItem.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

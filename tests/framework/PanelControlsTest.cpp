@@ -11,10 +11,10 @@
 #include "framework/Picture.h"
 #include "framework/Platform.h"
 #include "framework/TabPanel.h"
-#include "framework/TestInput.h"
 #include "framework/TextArea.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

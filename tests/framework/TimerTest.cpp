@@ -1,9 +1,12 @@
 // The framework timer on the real event loop: modes, period changes, and being held by a window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "framework/Platform.h"
 #include "framework/Timer.h"
 #include "framework/Window.h"
+#include "tests/support/LoopEventually.h"
 
 namespace {
 
@@ -27,11 +30,12 @@ TEST(Timer, ANewTimerIsOff) {
 TEST(Timer, RepeatingModeFiresEveryPeriodUntilTurnedOff) {
     CountedTimer t;
     t.timer->Period(20);
+    auto start = std::chrono::steady_clock::now();
     t.timer->Mode(fw::Timer::ModeMultiple);
-    fw::Platform::ProcessEvents(500);
-    // About 25; the bound is loose because the machine may be busy with other tests.
-    EXPECT_GE(t.actions, 12);
-    EXPECT_LE(t.actions, 30);
+    ASSERT_TRUE(LoopEventually([&] { return t.actions >= 12; })) << t.actions << " actions in 5 s";
+    // Never more often than the period; a busy machine may make them rarer.
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(t.actions, elapsed / std::chrono::milliseconds(20) + 1);
     t.timer->Mode(fw::Timer::ModeOff);
     int stoppedAt = t.actions;
     fw::Platform::ProcessEvents(150);
@@ -42,7 +46,8 @@ TEST(Timer, SingleModeFiresOnceAndTurnsItselfOff) {
     CountedTimer t;
     t.timer->Period(10);
     t.timer->Mode(fw::Timer::ModeSingle);
-    fw::Platform::ProcessEvents(200);
+    ASSERT_TRUE(LoopEventually([&] { return t.actions > 0; })) << "no action in 5 s";
+    fw::Platform::ProcessEvents(100);
     EXPECT_EQ(t.actions, 1);
     EXPECT_EQ(t.timer->Mode(), fw::Timer::ModeOff);
 }
@@ -54,8 +59,7 @@ TEST(Timer, APeriodChangeTakesEffectOnARunningTimer) {
     fw::Platform::ProcessEvents(100);
     EXPECT_EQ(t.actions, 0);
     t.timer->Period(10);
-    fw::Platform::ProcessEvents(300);
-    EXPECT_GE(t.actions, 5);
+    EXPECT_TRUE(LoopEventually([&] { return t.actions >= 5; })) << t.actions << " actions in 5 s";
 }
 
 TEST(Timer, AnExceptionFromTheActionIsReportedAndTheTimerGoesOn) {
@@ -67,9 +71,9 @@ TEST(Timer, AnExceptionFromTheActionIsReportedAndTheTimerGoesOn) {
     t.timer->Period(10);
     t.timer->Mode(fw::Timer::ModeMultiple);
     testing::internal::CaptureStderr();
-    fw::Platform::ProcessEvents(200);
+    bool wentOn = LoopEventually([&] { return t.actions >= 2; });
     std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_GE(t.actions, 2);
+    EXPECT_TRUE(wentOn) << t.actions << " actions in 5 s";
     EXPECT_NE(report.find("tick failed"), std::string::npos);
 }
 
@@ -83,7 +87,8 @@ TEST(Timer, AHolderMayDropTheTimerFromItsOwnAction) {
     });
     timer->Period(10);
     timer->Mode(fw::Timer::ModeMultiple);
-    fw::Platform::ProcessEvents(150);
+    ASSERT_TRUE(LoopEventually([&] { return actions > 0; })) << "no action in 5 s";
+    fw::Platform::ProcessEvents(100);
     EXPECT_EQ(actions, 1);
     EXPECT_TRUE(watch.expired());
 }

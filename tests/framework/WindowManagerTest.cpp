@@ -10,9 +10,9 @@
 #include "framework/Canvas.h"
 #include "framework/Picture.h"
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
 #include "framework/WindowList.h"
+#include "framework/testsupport/TestInput.h"
 
 using namespace fw;
 

@@ -10,6 +10,7 @@
 #include "framework/Platform.h"
 #include "game/GameResources.h"
 #include "tests/game/GameFieldSupport.h"
+#include "tests/support/InFreshProcess.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void SavePattern(const fs::path& file, int32_t w, int32_t h, fw::Color fill, fw:
     ASSERT_TRUE(pic->SaveAsPng(file.string()));
 }
 
-// Resources with a 28 x 28 leaf and a 32 x 64 ground-and-insect pattern, and no sounds.
+// Resources with a 28 x 28 leaf and a 32 x 64 ground-and-insect pattern, and no sounds. A picture once loaded
+// is kept for the run, so the tests that draw these do it in a fresh process.
 class GameFieldDrawing : public FieldTest {
 protected:
     fs::path folder;
@@ -78,136 +80,148 @@ void ExpectOutline(FieldProbe& f) {
 }  // namespace
 
 TEST_F(GameFieldDrawing, ALeafIsDrawnAtItsPlaceAndShakenOnePixelEachWay) {
-    WritePictures();
-    struct Case {
-        int32_t state, dx, dy;
-    };
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd);
-    FieldProbe& f = *w->field;
-    f.GamePhase = Phase::PhaseReady;
-    f.PanelArrey.fill(0);
-    const int32_t X = 128, Y = 96;  // cell 40
-    for (const Case& c : {Case{0, 3, 3}, Case{1, 4, 2}, Case{2, 4, 4}, Case{3, 2, 4}, Case{4, 2, 2}}) {
-        f.PanelArrey[40] = c.state;
-        f.PaintOffscreen();
-        EXPECT_EQ(At(f, X + c.dx, Y + c.dy), kLeafCorner) << "state " << c.state;
-        EXPECT_EQ(At(f, X + c.dx - 1, Y + c.dy), kBackground) << "state " << c.state;
-        EXPECT_EQ(At(f, X + c.dx, Y + c.dy - 1), kBackground) << "state " << c.state;
-        EXPECT_EQ(At(f, X + c.dx + 27, Y + c.dy + 27), kLeaf) << "state " << c.state;
-        EXPECT_EQ(At(f, X + c.dx + 28, Y + c.dy + 27), kBackground) << "state " << c.state;
-        EXPECT_EQ(At(f, X + c.dx + 27, Y + c.dy + 28), kBackground) << "state " << c.state;
-        ExpectOutline(f);
-    }
-    w->Close();
+    InFreshProcess([&] {
+        WritePictures();
+        struct Case {
+            int32_t state, dx, dy;
+        };
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd);
+        FieldProbe& f = *w->field;
+        f.GamePhase = Phase::PhaseReady;
+        f.PanelArrey.fill(0);
+        const int32_t X = 128, Y = 96;  // cell 40
+        for (const Case& c : {Case{0, 3, 3}, Case{1, 4, 2}, Case{2, 4, 4}, Case{3, 2, 4}, Case{4, 2, 2}}) {
+            f.PanelArrey[40] = c.state;
+            f.PaintOffscreen();
+            EXPECT_EQ(At(f, X + c.dx, Y + c.dy), kLeafCorner) << "state " << c.state;
+            EXPECT_EQ(At(f, X + c.dx - 1, Y + c.dy), kBackground) << "state " << c.state;
+            EXPECT_EQ(At(f, X + c.dx, Y + c.dy - 1), kBackground) << "state " << c.state;
+            EXPECT_EQ(At(f, X + c.dx + 27, Y + c.dy + 27), kLeaf) << "state " << c.state;
+            EXPECT_EQ(At(f, X + c.dx + 28, Y + c.dy + 27), kBackground) << "state " << c.state;
+            EXPECT_EQ(At(f, X + c.dx + 27, Y + c.dy + 28), kBackground) << "state " << c.state;
+            ExpectOutline(f);
+        }
+        w->Close();
+    });
 }
 
 TEST_F(GameFieldDrawing, AnOpenLeafShowsTheGroundOrTheInsectByTheInsectsCell) {
-    WritePictures();
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd);
-    FieldProbe& f = *w->field;
-    f.PanelArrey.fill(0);
-    const int32_t X = 128, Y = 96;  // cell 40
-    // Every phase after the intro, so the insect also shows in the ready phase after a game.
-    for (Phase phase : {Phase::PhaseReady, Phase::PhaseCountdown, Phase::PhasePlaying, Phase::PhaseFound,
-                        Phase::PhaseTimeOut, Phase::PhaseGameOver}) {
-        f.GamePhase = phase;
-        // Every state outside 0 to 4 counts as open, the settling states included.
-        for (int32_t state : {-1, -10, -20, 5, 7}) {
-            f.PanelArrey[40] = state;
-            f.TargetIndex = 0;
-            f.PaintOffscreen();
-            EXPECT_EQ(At(f, X + 3, Y + 3), kGroundCorner) << "phase " << phase << ", state " << state;
-            EXPECT_EQ(At(f, X + 34, Y + 34), kGround) << "phase " << phase << ", state " << state;
-            EXPECT_EQ(At(f, X + 2, Y + 3), kBackground) << "phase " << phase << ", state " << state;
-            f.TargetIndex = 40;
-            f.PaintOffscreen();
-            EXPECT_EQ(At(f, X + 3, Y + 3), kInsectCorner) << "phase " << phase << ", state " << state;
-            EXPECT_EQ(At(f, X + 34, Y + 34), kInsect) << "phase " << phase << ", state " << state;
+    InFreshProcess([&] {
+        WritePictures();
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd);
+        FieldProbe& f = *w->field;
+        f.PanelArrey.fill(0);
+        const int32_t X = 128, Y = 96;  // cell 40
+        // Every phase after the intro, so the insect also shows in the ready phase after a game.
+        for (Phase phase : {Phase::PhaseReady, Phase::PhaseCountdown, Phase::PhasePlaying, Phase::PhaseFound,
+                            Phase::PhaseTimeOut, Phase::PhaseGameOver}) {
+            f.GamePhase = phase;
+            // Every state outside 0 to 4 counts as open, the settling states included.
+            for (int32_t state : {-1, -10, -20, 5, 7}) {
+                f.PanelArrey[40] = state;
+                f.TargetIndex = 0;
+                f.PaintOffscreen();
+                EXPECT_EQ(At(f, X + 3, Y + 3), kGroundCorner) << "phase " << phase << ", state " << state;
+                EXPECT_EQ(At(f, X + 34, Y + 34), kGround) << "phase " << phase << ", state " << state;
+                EXPECT_EQ(At(f, X + 2, Y + 3), kBackground) << "phase " << phase << ", state " << state;
+                f.TargetIndex = 40;
+                f.PaintOffscreen();
+                EXPECT_EQ(At(f, X + 3, Y + 3), kInsectCorner) << "phase " << phase << ", state " << state;
+                EXPECT_EQ(At(f, X + 34, Y + 34), kInsect) << "phase " << phase << ", state " << state;
+            }
         }
-    }
-    // A closed leaf never shows the insect.
-    f.PanelArrey[40] = 0;
-    f.PaintOffscreen();
-    EXPECT_EQ(At(f, X + 3, Y + 3), kLeafCorner);
-    w->Close();
+        // A closed leaf never shows the insect.
+        f.PanelArrey[40] = 0;
+        f.PaintOffscreen();
+        EXPECT_EQ(At(f, X + 3, Y + 3), kLeafCorner);
+        w->Close();
+    });
 }
 
 TEST_F(GameFieldDrawing, ALaterCellIsDrawnOverAnEarlierOne) {
-    WritePictures();
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd);
-    FieldProbe& f = *w->field;
-    f.GamePhase = Phase::PhaseReady;
-    f.PanelArrey.fill(0);
-    // Cell 40 open covers x 131 to 162; cell 41 shaken up-left starts its leaf at x 162.
-    f.PanelArrey[40] = -10;
-    f.PanelArrey[41] = 4;
-    f.PaintOffscreen();
-    EXPECT_EQ(At(f, 162, 99), kLeaf);
-    EXPECT_EQ(At(f, 161, 99), kGround);
-    w->Close();
+    InFreshProcess([&] {
+        WritePictures();
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd);
+        FieldProbe& f = *w->field;
+        f.GamePhase = Phase::PhaseReady;
+        f.PanelArrey.fill(0);
+        // Cell 40 open covers x 131 to 162; cell 41 shaken up-left starts its leaf at x 162.
+        f.PanelArrey[40] = -10;
+        f.PanelArrey[41] = 4;
+        f.PaintOffscreen();
+        EXPECT_EQ(At(f, 162, 99), kLeaf);
+        EXPECT_EQ(At(f, 161, 99), kGround);
+        w->Close();
+    });
 }
 
 TEST_F(GameFieldDrawing, DuringTheIntroOnlySettledLeavesAreDrawn) {
-    WritePictures();
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd, 4);
-    FieldProbe& f = *w->field;
-    // Right after opening: the background and the outline only.
-    for (int32_t i = 0; i < 96; ++i)
-        EXPECT_EQ(At(f, 32 * (i % 12) + 3, 32 * (i / 12) + 3), kBackground) << "cell " << i;
-    ExpectOutline(f);
+    InFreshProcess([&] {
+        WritePictures();
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd, 4);
+        FieldProbe& f = *w->field;
+        // Right after opening: the background and the outline only.
+        for (int32_t i = 0; i < 96; ++i)
+            EXPECT_EQ(At(f, 32 * (i % 12) + 3, 32 * (i / 12) + 3), kBackground) << "cell " << i;
+        ExpectOutline(f);
 
-    f.PanelArrey[40] = 0;
-    f.PanelArrey[41] = -3;
-    f.PaintOffscreen();
-    EXPECT_EQ(At(f, 128 + 3, 96 + 3), kLeafCorner);
-    EXPECT_EQ(At(f, 160 + 3, 96 + 3), kBackground);
-    EXPECT_EQ(At(f, 160 + 2, 96 + 2), kBackground);
-    w->Close();
+        f.PanelArrey[40] = 0;
+        f.PanelArrey[41] = -3;
+        f.PaintOffscreen();
+        EXPECT_EQ(At(f, 128 + 3, 96 + 3), kLeafCorner);
+        EXPECT_EQ(At(f, 160 + 3, 96 + 3), kBackground);
+        EXPECT_EQ(At(f, 160 + 2, 96 + 2), kBackground);
+        w->Close();
+    });
 }
 
 TEST_F(GameFieldDrawing, TheLastCellStaysInsideTheOutline) {
-    WritePictures();
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd);
-    FieldProbe& f = *w->field;
-    f.GamePhase = Phase::PhaseReady;
-    f.PanelArrey.fill(0);
-    f.PaintOffscreen();
-    EXPECT_EQ(At(f, 355, 227), kLeafCorner);
-    EXPECT_EQ(At(f, 382, 254), kLeaf);
-    ExpectOutline(f);
+    InFreshProcess([&] {
+        WritePictures();
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd);
+        FieldProbe& f = *w->field;
+        f.GamePhase = Phase::PhaseReady;
+        f.PanelArrey.fill(0);
+        f.PaintOffscreen();
+        EXPECT_EQ(At(f, 355, 227), kLeafCorner);
+        EXPECT_EQ(At(f, 382, 254), kLeaf);
+        ExpectOutline(f);
 
-    f.PanelArrey[95] = -5;
-    f.PaintOffscreen();
-    EXPECT_EQ(At(f, 355, 227), kGroundCorner);
-    EXPECT_EQ(At(f, 386, 258), kGround);
-    EXPECT_EQ(At(f, 387, 259), kBlack);
-    EXPECT_EQ(At(f, 387, 258), kBlack);
-    w->Close();
+        f.PanelArrey[95] = -5;
+        f.PaintOffscreen();
+        EXPECT_EQ(At(f, 355, 227), kGroundCorner);
+        EXPECT_EQ(At(f, 386, 258), kGround);
+        EXPECT_EQ(At(f, 387, 259), kBlack);
+        EXPECT_EQ(At(f, 387, 258), kBlack);
+        w->Close();
+    });
 }
 
 TEST_F(GameFieldDrawing, MissingPicturesDrawNothingAndAreLookedForAgain) {
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd);
-    FieldProbe& f = *w->field;
-    f.GamePhase = Phase::PhaseReady;
-    f.PanelArrey.fill(0);
-    f.PanelArrey[40] = -5;
-    w->Tick();
-    EXPECT_TRUE(PanelPict().IsNil());
-    EXPECT_EQ(At(f, 3, 3), kBackground);
-    EXPECT_EQ(At(f, 128 + 3, 96 + 3), kBackground);
-    ExpectOutline(f);
+    InFreshProcess([&] {
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd);
+        FieldProbe& f = *w->field;
+        f.GamePhase = Phase::PhaseReady;
+        f.PanelArrey.fill(0);
+        f.PanelArrey[40] = -5;
+        w->Tick();
+        EXPECT_TRUE(PanelPict().IsNil());
+        EXPECT_EQ(At(f, 3, 3), kBackground);
+        EXPECT_EQ(At(f, 128 + 3, 96 + 3), kBackground);
+        ExpectOutline(f);
 
-    WritePictures();
-    w->Tick();
-    EXPECT_EQ(At(f, 3, 3), kLeafCorner);
-    EXPECT_EQ(At(f, 128 + 3, 96 + 3), kGroundCorner);
-    w->Close();
+        WritePictures();
+        w->Tick();
+        EXPECT_EQ(At(f, 3, 3), kLeafCorner);
+        EXPECT_EQ(At(f, 128 + 3, 96 + 3), kGroundCorner);
+        w->Close();
+    });
 }
 
 TEST_F(GameFieldDrawing, AFieldWithoutAPictureStillTicks) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/TestInput.h"
+#include "framework/testsupport/TestInput.h"
 #include "tests/game/GameFieldSupport.h"
 
 namespace {

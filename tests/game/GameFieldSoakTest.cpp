@@ -8,6 +8,7 @@
 
 #include "framework/Numbers.h"
 #include "tests/game/GameFieldSupport.h"
+#include "tests/support/InFreshProcess.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ protected:
 
 void GameFieldSoak::RunSeededGames(uint64_t seed, int kGames, bool makePicture) {
     // Thousands of ticks a second would start hundreds of overlapping sounds on a sound server and only slow
-    // the rules down; the sound is heard in tests of its own, so here no server answers.
+    // the rules down; the sound is heard in tests of its own, so here no server answers. The process keeps
+    // the connection of its first play, so this holds only in a fresh process (the tests below run in one).
     ::setenv("PULSE_SERVER", "unix:/nonexistent/hisomori-no-sound-server", 1);
     std::mt19937_64 chance(seed);
     fw::SetRndSource([&chance] { return static_cast<double>(chance() >> 11) * 0x1.0p-53; });
@@ -118,10 +120,10 @@ void GameFieldSoak::RunSeededGames(uint64_t seed, int kGames, bool makePicture) 
 
 // The rules alone: without a picture a tick costs little, so many games fit.
 TEST_F(GameFieldSoak, SeededGamesKeepEveryInvariant) {
-    RunSeededGames(20120519, 15000, false);
+    InFreshProcess([&] { RunSeededGames(20120519, 15000, false); });
 }
 
 // The same with every tick drawn, fewer games since each tick repaints the whole board.
 TEST_F(GameFieldSoak, SeededGamesKeepEveryInvariantWhileDrawn) {
-    RunSeededGames(1603, 400, true);
+    InFreshProcess([&] { RunSeededGames(1603, 400, true); });
 }

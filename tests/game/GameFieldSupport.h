@@ -16,6 +16,7 @@
 #include "framework/Sound.h"
 #include "framework/Window.h"
 #include "game/GameField.h"
+#include "game/GameResources.h"
 
 // Rnd answers from a queue; running dry is a test failure, since it means a draw the test did not expect.
 class ScriptedRnd {
@@ -172,6 +173,8 @@ protected:
     void TearDown() override {
         fw::Application::Unregister();
         fw::SetMicrosecondsClock(nullptr);
+        // Each test is a run of its own: the next one loads the sounds afresh, from its own resources folder.
+        ReleaseGameResources();
     }
 
     // The sounds heard since the last call, by file name.

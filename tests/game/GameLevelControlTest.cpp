@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "framework/Platform.h"
-#include "framework/TestInput.h"
 #include "framework/Window.h"
+#include "framework/testsupport/TestInput.h"
 #include "game/TestPictures.h"
+#include "tests/support/InFreshProcess.h"
 
 using namespace fw;
 using testpictures::Mark;
@@ -56,39 +57,45 @@ Ref<Host> Open() {
 
 }  // namespace
 
+// A picture once loaded is kept for the run: the tests that give the control pictures of their own, or none,
+// run in a fresh process.
 TEST(GameLevelControl, ShowsTheFrameOfItsLevelFromTheStrip) {
-    testpictures::ResourcesFolder folder;
-    folder.AddPattern("LevelPict.png", 30, 150);
-    for (int32_t level : {-1, 0, 4, 9}) {
-        SCOPED_TRACE(level);
-        auto w = Open();
-        // -1 stands for the level shown on opening, before any SetValue.
-        int32_t shown = level < 0 ? 0 : level;
-        if (level >= 0) w->level->SetValue(level);
-        w->UpdateNow();
-        Platform::ProcessEvents();
-        for (int32_t y = 0; y < 15; ++y)
-            for (int32_t x = 0; x < 30; ++x) {
-                ASSERT_EQ(w->level->Pict()->Pixel(x, y), Mark(x, 15 * shown + y)) << x << "," << y;
-                ASSERT_EQ(w->level->Graphics()->Pixel(x, y), Mark(x, 15 * shown + y))
-                    << "face " << x << "," << y;
-            }
-        w->Close();
-    }
+    InFreshProcess([&] {
+        testpictures::ResourcesFolder folder;
+        folder.AddPattern("LevelPict.png", 30, 150);
+        for (int32_t level : {-1, 0, 4, 9}) {
+            SCOPED_TRACE(level);
+            auto w = Open();
+            // -1 stands for the level shown on opening, before any SetValue.
+            int32_t shown = level < 0 ? 0 : level;
+            if (level >= 0) w->level->SetValue(level);
+            w->UpdateNow();
+            Platform::ProcessEvents();
+            for (int32_t y = 0; y < 15; ++y)
+                for (int32_t x = 0; x < 30; ++x) {
+                    ASSERT_EQ(w->level->Pict()->Pixel(x, y), Mark(x, 15 * shown + y)) << x << "," << y;
+                    ASSERT_EQ(w->level->Graphics()->Pixel(x, y), Mark(x, 15 * shown + y))
+                        << "face " << x << "," << y;
+                }
+            w->Close();
+        }
+    });
 }
 
 TEST(GameLevelControl, EveryCallRedrawsAndAsksForARepaintEvenWithTheLevelShown) {
-    testpictures::ResourcesFolder folder;
-    folder.AddPattern("LevelPict.png", 30, 150);
-    auto w = Open();
-    for (int32_t level : {0, 3, 3}) {
-        w->level->Pict()->Pixel(10, 7, kStain);
-        int64_t requests = w->level->RefreshRequests();
-        w->level->SetValue(level);
-        EXPECT_EQ(w->level->RefreshRequests(), requests + 1) << level;
-        EXPECT_EQ(w->level->Pict()->Pixel(10, 7), Mark(10, 15 * level + 7)) << level;
-    }
-    w->Close();
+    InFreshProcess([&] {
+        testpictures::ResourcesFolder folder;
+        folder.AddPattern("LevelPict.png", 30, 150);
+        auto w = Open();
+        for (int32_t level : {0, 3, 3}) {
+            w->level->Pict()->Pixel(10, 7, kStain);
+            int64_t requests = w->level->RefreshRequests();
+            w->level->SetValue(level);
+            EXPECT_EQ(w->level->RefreshRequests(), requests + 1) << level;
+            EXPECT_EQ(w->level->Pict()->Pixel(10, 7), Mark(10, 15 * level + 7)) << level;
+        }
+        w->Close();
+    });
 }
 
 TEST(GameLevelControl, LeavesItsMouseDownToTheHolder) {
@@ -99,29 +106,33 @@ TEST(GameLevelControl, LeavesItsMouseDownToTheHolder) {
 }
 
 TEST(GameLevelControl, MissingPictureDrawsNothingAndIsLoadedOnceItTurnsUp) {
-    testpictures::ResourcesFolder folder;
-    EXPECT_TRUE(LevelPict().IsNil());
-    auto w = Open();
-    int64_t requests = w->level->RefreshRequests();
-    w->level->SetValue(2);
-    EXPECT_EQ(w->level->RefreshRequests(), requests + 1);
-    EXPECT_EQ(w->level->Pict()->Pixel(5, 5), kWhite);
+    InFreshProcess([&] {
+        testpictures::ResourcesFolder folder;
+        EXPECT_TRUE(LevelPict().IsNil());
+        auto w = Open();
+        int64_t requests = w->level->RefreshRequests();
+        w->level->SetValue(2);
+        EXPECT_EQ(w->level->RefreshRequests(), requests + 1);
+        EXPECT_EQ(w->level->Pict()->Pixel(5, 5), kWhite);
 
-    folder.AddPattern("LevelPict.png", 30, 150);
-    Ref<Picture> loaded = LevelPict();
-    ASSERT_FALSE(loaded.IsNil());
-    w->level->SetValue(2);
-    EXPECT_EQ(w->level->Pict()->Pixel(5, 5), Mark(5, 35));
+        folder.AddPattern("LevelPict.png", 30, 150);
+        Ref<Picture> loaded = LevelPict();
+        ASSERT_FALSE(loaded.IsNil());
+        w->level->SetValue(2);
+        EXPECT_EQ(w->level->Pict()->Pixel(5, 5), Mark(5, 35));
 
-    std::filesystem::remove(folder.Path() + "/LevelPict.png");
-    EXPECT_TRUE(LevelPict() == loaded);
-    w->Close();
+        std::filesystem::remove(folder.Path() + "/LevelPict.png");
+        EXPECT_TRUE(LevelPict() == loaded);
+        w->Close();
+    });
 }
 
 TEST(GameLevelControl, MissingResourcesFolderGivesNoPicture) {
-    Platform::SetResourcesPath("/nonexistent/hisomori-resources");
-    EXPECT_TRUE(LevelPict().IsNil());
-    Platform::SetResourcesPath("");
+    InFreshProcess([&] {
+        Platform::SetResourcesPath("/nonexistent/hisomori-resources");
+        EXPECT_TRUE(LevelPict().IsNil());
+        Platform::SetResourcesPath("");
+    });
 }
 
 TEST(GameLevelControl, ShippedStripHasTenDistinctFrames) {

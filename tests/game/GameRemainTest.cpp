@@ -8,6 +8,7 @@
 #include "framework/Platform.h"
 #include "framework/Window.h"
 #include "game/TestPictures.h"
+#include "tests/support/InFreshProcess.h"
 
 using namespace fw;
 using testpictures::Mark;
@@ -56,72 +57,83 @@ Color Expected(int32_t v, int32_t x, int32_t y) {
 
 }  // namespace
 
+// A picture once loaded is kept for the run: the tests that give the control pictures of their own, or none,
+// run in a fresh process.
 TEST(GameRemain, BarIsTwoPixelsPerSecondFromColumnOneAndTheEndsStayEmpty) {
-    testpictures::ResourcesFolder folder;
-    folder.AddPattern("RemainPict.png", 303, 16);
-    for (int32_t v : {0, 1, 74, 150}) {
-        SCOPED_TRACE(v);
-        auto w = Open();
-        int64_t requests = w->gauge->RefreshRequests();
-        w->gauge->SetValue(v);
-        EXPECT_EQ(w->gauge->RefreshRequests(), requests + (v == 0 ? 0 : 1));
-        w->UpdateNow();
-        Platform::ProcessEvents();
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 303; ++x) {
-                ASSERT_EQ(w->gauge->Pict()->Pixel(x, y), Expected(v, x, y)) << x << "," << y;
-                ASSERT_EQ(w->gauge->Graphics()->Pixel(x, y), Expected(v, x, y)) << "face " << x << "," << y;
-            }
-        w->Close();
-    }
+    InFreshProcess([&] {
+        testpictures::ResourcesFolder folder;
+        folder.AddPattern("RemainPict.png", 303, 16);
+        for (int32_t v : {0, 1, 74, 150}) {
+            SCOPED_TRACE(v);
+            auto w = Open();
+            int64_t requests = w->gauge->RefreshRequests();
+            w->gauge->SetValue(v);
+            EXPECT_EQ(w->gauge->RefreshRequests(), requests + (v == 0 ? 0 : 1));
+            w->UpdateNow();
+            Platform::ProcessEvents();
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 303; ++x) {
+                    ASSERT_EQ(w->gauge->Pict()->Pixel(x, y), Expected(v, x, y)) << x << "," << y;
+                    ASSERT_EQ(w->gauge->Graphics()->Pixel(x, y), Expected(v, x, y))
+                        << "face " << x << "," << y;
+                }
+            w->Close();
+        }
+    });
 }
 
 TEST(GameRemain, ValuesAlreadyShownOrOutOfRangeAreIgnored) {
-    testpictures::ResourcesFolder folder;
-    folder.AddPattern("RemainPict.png", 303, 16);
-    auto w = Open();
-    auto expectIgnored = [&](int32_t seconds, int32_t shown) {
-        // A stain on the picture shows whether anything was drawn.
-        w->gauge->Pict()->Pixel(150, 4, kStain);
-        int64_t requests = w->gauge->RefreshRequests();
-        w->gauge->SetValue(seconds);
-        EXPECT_EQ(w->gauge->RefreshRequests(), requests) << seconds;
-        EXPECT_EQ(w->gauge->Pict()->Pixel(150, 4), kStain) << seconds;
-        EXPECT_EQ(w->gauge->Value(), shown) << seconds;
-    };
-    // Just opened: 0 is already shown.
-    expectIgnored(0, 0);
-    w->gauge->SetValue(100);
-    EXPECT_EQ(w->gauge->Pict()->Pixel(150, 4), Mark(150, 12));
-    for (int32_t seconds : {100, 151, -1, 1000}) expectIgnored(seconds, 100);
-    w->Close();
+    InFreshProcess([&] {
+        testpictures::ResourcesFolder folder;
+        folder.AddPattern("RemainPict.png", 303, 16);
+        auto w = Open();
+        auto expectIgnored = [&](int32_t seconds, int32_t shown) {
+            // A stain on the picture shows whether anything was drawn.
+            w->gauge->Pict()->Pixel(150, 4, kStain);
+            int64_t requests = w->gauge->RefreshRequests();
+            w->gauge->SetValue(seconds);
+            EXPECT_EQ(w->gauge->RefreshRequests(), requests) << seconds;
+            EXPECT_EQ(w->gauge->Pict()->Pixel(150, 4), kStain) << seconds;
+            EXPECT_EQ(w->gauge->Value(), shown) << seconds;
+        };
+        // Just opened: 0 is already shown.
+        expectIgnored(0, 0);
+        w->gauge->SetValue(100);
+        EXPECT_EQ(w->gauge->Pict()->Pixel(150, 4), Mark(150, 12));
+        for (int32_t seconds : {100, 151, -1, 1000}) expectIgnored(seconds, 100);
+        w->Close();
+    });
 }
 
 TEST(GameRemain, MissingPictureDrawsNothingAndIsLoadedOnceItTurnsUp) {
-    testpictures::ResourcesFolder folder;
-    EXPECT_TRUE(RemainPict().IsNil());
-    auto w = Open();  // first drawing without the picture
-    w->gauge->SetValue(50);
-    EXPECT_EQ(w->gauge->Pict()->Pixel(20, 4), kWhite);
-    EXPECT_EQ(w->gauge->Pict()->Pixel(200, 4), kWhite);
+    InFreshProcess([&] {
+        testpictures::ResourcesFolder folder;
+        EXPECT_TRUE(RemainPict().IsNil());
+        auto w = Open();  // first drawing without the picture
+        w->gauge->SetValue(50);
+        EXPECT_EQ(w->gauge->Pict()->Pixel(20, 4), kWhite);
+        EXPECT_EQ(w->gauge->Pict()->Pixel(200, 4), kWhite);
 
-    folder.AddPattern("RemainPict.png", 303, 16);
-    Ref<Picture> loaded = RemainPict();
-    ASSERT_FALSE(loaded.IsNil());
-    w->gauge->SetValue(60);
-    EXPECT_EQ(w->gauge->Pict()->Pixel(20, 4), Mark(20, 12));
-    EXPECT_EQ(w->gauge->Pict()->Pixel(200, 4), Mark(200, 4));
+        folder.AddPattern("RemainPict.png", 303, 16);
+        Ref<Picture> loaded = RemainPict();
+        ASSERT_FALSE(loaded.IsNil());
+        w->gauge->SetValue(60);
+        EXPECT_EQ(w->gauge->Pict()->Pixel(20, 4), Mark(20, 12));
+        EXPECT_EQ(w->gauge->Pict()->Pixel(200, 4), Mark(200, 4));
 
-    // Kept from then on, even when the file goes away.
-    std::filesystem::remove(folder.Path() + "/RemainPict.png");
-    EXPECT_TRUE(RemainPict() == loaded);
-    w->Close();
+        // Kept from then on, even when the file goes away.
+        std::filesystem::remove(folder.Path() + "/RemainPict.png");
+        EXPECT_TRUE(RemainPict() == loaded);
+        w->Close();
+    });
 }
 
 TEST(GameRemain, MissingResourcesFolderGivesNoPicture) {
-    Platform::SetResourcesPath("/nonexistent/hisomori-resources");
-    EXPECT_TRUE(RemainPict().IsNil());
-    Platform::SetResourcesPath("");
+    InFreshProcess([&] {
+        Platform::SetResourcesPath("/nonexistent/hisomori-resources");
+        EXPECT_TRUE(RemainPict().IsNil());
+        Platform::SetResourcesPath("");
+    });
 }
 
 TEST(GameRemain, ShippedPictureFitsTheGaugeLayout) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Platform.h"
 #include "game/GameResources.h"
 #include "tests/game/GameFieldSupport.h"
+#include "tests/support/InFreshProcess.h"
 
 namespace {
 
@@ -44,15 +47,18 @@ TEST_F(GameResources, EverySoundLoadsOnceAndIsKept) {
         {OutSnd, "OutSnd.wav"},           {SilenceSnd, "SilenceSnd.wav"}, {Move1Snd, "Move1Snd.wav"},
         {Move2Snd, "Move2Snd.wav"},       {Move3Snd, "Move3Snd.wav"},     {Move4Snd, "Move4Snd.wav"},
     };
+    std::vector<std::weak_ptr<fw::Sound>> loaded;
     for (auto [accessor, name] : sounds) {
         auto first = accessor();
         ASSERT_FALSE(first.IsNil()) << name;
         EXPECT_EQ(first->Name(), name);
         EXPECT_TRUE(accessor() == first) << name;
+        loaded.push_back(first.Shared());
     }
-    // Released at shutdown; never loaded again.
+    // Released at shutdown: nothing keeps them. A start-up after that loads them again.
     ReleaseGameResources();
-    for (auto [accessor, name] : sounds) EXPECT_TRUE(accessor().IsNil()) << name;
+    for (size_t i = 0; i < loaded.size(); ++i) EXPECT_TRUE(loaded[i].expired()) << sounds[i].second;
+    for (auto [accessor, name] : sounds) EXPECT_FALSE(accessor().IsNil()) << name;
 }
 
 TEST_F(GameResources, AMissingSoundStaysSilentForTheRestOfTheRun) {
@@ -71,22 +77,25 @@ TEST_F(GameResources, AFileThatIsNoSoundGivesNil) {
     EXPECT_TRUE(OutSnd().IsNil());
 }
 
+// The pictures are kept for the run once loaded: without a folder they are nil only in a fresh process.
 TEST_F(GameResources, WithoutAResourcesFolderEverythingIsNilAndAGameStillRuns) {
-    fw::Platform::SetResourcesPath((folder / "missing").string());
-    ScriptedRnd rnd;
-    auto w = OpenField(rnd);
-    FieldProbe& f = *w->field;
-    BeginPlay(*w, rnd, 10, 0);
-    EXPECT_TRUE(f.MouseCursor().IsNil());
-    f.MouseClick(10, 0);
-    rnd.Push(GustChance(0));
-    w->Ticks(3);
-    EXPECT_TRUE(f.IsGameReady());
-    EXPECT_TRUE(fw::Sound::PlayLog().empty());
-    EXPECT_TRUE(PanelPict().IsNil());
-    EXPECT_TRUE(TargetPict().IsNil());
-    EXPECT_TRUE(SilenceSnd().IsNil());
-    w->Close();
+    InFreshProcess([&] {
+        fw::Platform::SetResourcesPath((folder / "missing").string());
+        ScriptedRnd rnd;
+        auto w = OpenField(rnd);
+        FieldProbe& f = *w->field;
+        BeginPlay(*w, rnd, 10, 0);
+        EXPECT_TRUE(f.MouseCursor().IsNil());
+        f.MouseClick(10, 0);
+        rnd.Push(GustChance(0));
+        w->Ticks(3);
+        EXPECT_TRUE(f.IsGameReady());
+        EXPECT_TRUE(fw::Sound::PlayLog().empty());
+        EXPECT_TRUE(PanelPict().IsNil());
+        EXPECT_TRUE(TargetPict().IsNil());
+        EXPECT_TRUE(SilenceSnd().IsNil());
+        w->Close();
+    });
 }
 
 TEST_F(GameResources, AMissingCursorIsTriedAgainAtTheNextStartOfPlay) {

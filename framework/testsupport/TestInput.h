@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fw {
@@ -34,6 +35,13 @@ public:
     // The next pop-up menu that opens gets a click on its enabled item with this text, or is dismissed for ""
     // (or when no enabled item has the text).
     static void ChooseFromNextPopUp(const std::string& text);
+    // Runs the action on the next window that shows modally, from inside its modal run once that has begun:
+    // what the action does then (a quit, a key) meets the run, never a window that is not there yet. A new
+    // wish replaces one that no window has met yet.
+    static void WhenNextModalRuns(std::function<void(Window&)> action);
+    // Leaves the input as a new test expects it: drops the wishes above that nothing met, lets go of any
+    // button still held and takes the pointer off every window.
+    static void Reset();
     // The toolkit's own request to quit, the one it makes at the end of the desktop session.
     static void ToolkitQuit();
     // Device pixels per logical pixel of the window's screen.

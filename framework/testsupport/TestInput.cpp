@@ -1,5 +1,5 @@
 // Test input through QTest's window-system events, so grabs, enter and leave happen as for real.
-#include "framework/TestInput.h"
+#include "framework/testsupport/TestInput.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -162,6 +162,13 @@ int32_t TestInput::ToolkitHeight(Window& w) {
 }  // namespace fw
 
 namespace fw {
+namespace {
+
+// The wishes that no pop-up menu or modal window has met yet.
+QPointer<QObject> pendingPopUp;
+QPointer<QObject> pendingModal;
+
+}  // namespace
 
 void TestInput::ChooseMenuItem(const MenuItem& item) {
     if (Ref<Window> front = WindowList::Front()) ChooseMenuItem(*front, item);
@@ -224,10 +231,54 @@ void TestInput::ChooseFromNextPopUp(const std::string& text) {
         QString wanted_;
     };
     // A new wish replaces one that no menu has met yet.
-    static QPointer<NextPopUp> pending;
-    delete pending.data();
-    pending = new NextPopUp(QString::fromStdString(text));
-    qApp->installEventFilter(pending);
+    delete pendingPopUp.data();
+    pendingPopUp = new NextPopUp(QString::fromStdString(text));
+    qApp->installEventFilter(pendingPopUp);
+}
+
+void TestInput::WhenNextModalRuns(std::function<void(Window&)> action) {
+    class NextModal : public QObject {
+    public:
+        explicit NextModal(std::function<void(Window&)> action) : action_(std::move(action)) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            auto* shown = e->type() == QEvent::Show ? dynamic_cast<WindowWidget*>(watched) : nullptr;
+            if (!shown || shown->windowModality() != Qt::ApplicationModal || !shown->Owner()) return false;
+            qApp->removeEventFilter(this);
+            QPointer<WindowWidget> widget(shown);
+            // The window shows just before its run starts; a posted call is taken by that run.
+            QTimer::singleShot(0, shown, [widget, action = action_] {
+                if (widget && widget->Owner()) Platform::Guard([&] { action(*widget->Owner()); });
+            });
+            deleteLater();
+            return false;
+        }
+
+    private:
+        std::function<void(Window&)> action_;
+    };
+    delete pendingModal.data();
+    pendingModal = new NextModal(std::move(action));
+    qApp->installEventFilter(pendingModal);
+}
+
+void TestInput::Reset() {
+    delete pendingPopUp.data();
+    delete pendingModal.data();
+    // The toolkit drops a move to where the pointer already is, so the next test's first move to where this
+    // one left the pointer would be no move at all; and a button that a test left held (its window closed
+    // under the press) would make every later move a drag. So the pointer moves onto a window of its own,
+    // far from where any test puts its windows, lets go of every button there, and that window goes.
+    QWindow park;
+    park.setGeometry(-5000, -5000, 4, 4);
+    park.show();
+    SendMouse(&park, QEvent::MouseMove, Qt::NoButton, QPointF(1, 1));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QTestPrivate::qtestMouseButtons.testFlag(b))
+            SendMouse(&park, QEvent::MouseButtonRelease, b, QPointF(1, 1));
+    park.hide();
+    Settle();
 }
 
 void TestInput::ToolkitQuit() {
