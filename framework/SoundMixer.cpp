@@ -18,10 +18,22 @@ void SoundMixer::Start(std::shared_ptr<const Clip> clip, int32_t volume, Clock::
 }
 
 bool SoundMixer::Mix(int16_t* out, size_t frames, Clock::time_point now) {
+    if (now - lastMix_ > kLatePlay) playing_.clear();
+    lastMix_ = now;
     {
         std::lock_guard<std::mutex> g(lock_);
-        for (Voice& v : waiting_)
-            if (now - v.asked <= kLatePlay && playing_.size() < kMaxVoices) playing_.push_back(std::move(v));
+        std::erase_if(waiting_, [&](const Voice& v) { return now - v.asked > kLatePlay; });
+        if (!waiting_.empty()) {
+            auto first =
+                std::min_element(waiting_.begin(), waiting_.end(), [](const Voice& a, const Voice& b) {
+                    return a.asked < b.asked;
+                })->asked;
+            for (Voice& v : waiting_) {
+                if (playing_.size() >= kMaxVoices) break;
+                v.wait = static_cast<size_t>(std::chrono::duration<double>(v.asked - first).count() * rate_);
+                playing_.push_back(std::move(v));
+            }
+        }
         waiting_.clear();
     }
     if (playing_.empty() || frames == 0) return false;
@@ -49,7 +61,9 @@ bool SoundMixer::AddTo(Voice& v, size_t frames) {
         }
         return f[c.channels == 1 ? 0 : channel % c.channels];
     };
-    for (size_t i = 0; i < frames; ++i) {
+    const size_t waited = std::min(v.wait, frames);
+    v.wait -= waited;
+    for (size_t i = waited; i < frames; ++i) {
         auto frame = static_cast<size_t>(v.position);
         if (frame >= length) return false;
         double part = v.position - static_cast<double>(frame);
@@ -60,7 +74,12 @@ bool SoundMixer::AddTo(Voice& v, size_t frames) {
         }
         v.position += step;
     }
-    return static_cast<size_t>(v.position) < length;
+    return v.wait > 0 || static_cast<size_t>(v.position) < length;
+}
+
+void SoundMixer::Postpone(Clock::duration by) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (Voice& v : waiting_) v.asked += by;
 }
 
 bool SoundMixer::Idle() const {

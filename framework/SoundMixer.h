@@ -38,8 +38,13 @@ public:
     // amplitude. Any thread; it takes only a short lock.
     void Start(std::shared_ptr<const Clip> clip, int32_t volume, Clock::time_point asked = Clock::now());
     // Writes the next frames of the mix (frames × Channels() samples); the sum saturates instead of
-    // wrapping. False, with nothing written, when nothing sounds. Only one thread mixes.
+    // wrapping. False, with nothing written, when nothing sounds. Only one thread mixes. Plays that waited
+    // together keep the spacing they were asked with, and a gap of more than kLatePlay since the last mix
+    // (the server stalled) drops what was sounding: nothing comes out louder than the game asked for.
     bool Mix(int16_t* out, size_t frames, Clock::time_point now = Clock::now());
+    // Counts the plays waiting now as asked this much later: the time that the stream took to open is not
+    // theirs.
+    void Postpone(Clock::duration by);
     // Nothing sounds and nothing waits to. The mixing thread, or one that excludes it.
     bool Idle() const;
     // Drops every play, sounding or waiting: the stream they were going to is gone.
@@ -51,6 +56,7 @@ private:
         int32_t volume = 0;
         Clock::time_point asked;
         double position = 0.0;  // in the clip's frames
+        size_t wait = 0;        // frames of the mix before it starts
     };
     bool AddTo(Voice& voice, size_t frames);
 
@@ -60,6 +66,7 @@ private:
     std::vector<Voice> waiting_;  // under lock_
     std::vector<Voice> playing_;
     std::vector<int32_t> sum_;
+    Clock::time_point lastMix_{};
 };
 
 }  // namespace fw

@@ -169,7 +169,7 @@ void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
     pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         out.streaming_ = true;
-        out.connecting_ = Clock::now() - out.lastTry_.value_or(Clock::now());
+        out.mixer_.Postpone(Clock::now() - out.lastTry_.value_or(Clock::now()));
         out.Feed();
     } else if (!PA_STREAM_IS_GOOD(state)) {
         out.Lost(pa_context_errno(out.context_));
@@ -180,24 +180,31 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<SoundOutput*>(self)->Feed();
 }
 
-// Writes as much of the mix as the server asks for. When nothing sounds any more, the stream plays out what
-// it holds and is then corked, so an idle game costs the server nothing; the next play uncorks it.
+// Writes as much of the mix as the server asks for. When nothing sounds any more, silence follows until the
+// server holds no sound, and the stream is then corked and emptied, so an idle game costs the server nothing;
+// the next play uncorks it. (Draining instead has been seen to leave PipeWire's stream stuck after a stall.)
 void SoundOutput::Feed() {
     if (!streaming_) return;
     size_t bytes = pa_stream_writable_size(stream_);
-    if (bytes == static_cast<size_t>(-1)) return;
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
-    if (corked_ && attr) bytes = std::max<size_t>(bytes, attr->tlength);
+    if (bytes == static_cast<size_t>(-1) || !attr) return;
+    if (corked_) bytes = std::max<size_t>(bytes, attr->tlength);
     const size_t frameBytes = sizeof(int16_t) * mixer_.Channels();
     const size_t frames = bytes / frameBytes;
     if (frames == 0) return;
     buffer_.resize(frames * mixer_.Channels());
-    // The time spent connecting does not make the plays that waited for it late.
-    bool mixed = mixer_.Mix(buffer_.data(), frames, Clock::now() - connecting_);
-    connecting_ = {};
-    if (!mixed) {
-        if (!corked_ && !drain_) drain_ = pa_stream_drain(stream_, OnDrained, this);
+    if (mixer_.Mix(buffer_.data(), frames)) {
+        quiet_ = 0;
+    } else if (corked_) {
         return;
+    } else if (quiet_ >= size_t{attr->tlength} + attr->minreq) {
+        corked_ = true;
+        Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+        Unref(pa_stream_flush(stream_, nullptr, nullptr));
+        return;
+    } else {
+        std::fill(buffer_.begin(), buffer_.end(), int16_t{0});
+        quiet_ += frames * frameBytes;
     }
     if (pa_stream_write(stream_, buffer_.data(), frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         Lost(pa_context_errno(context_));
@@ -206,19 +213,6 @@ void SoundOutput::Feed() {
     if (corked_) {
         corked_ = false;
         Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
-    }
-}
-
-void SoundOutput::OnDrained(pa_stream*, int success, void* self) {
-    auto& out = *static_cast<SoundOutput*>(self);
-    Unref(out.drain_);
-    out.drain_ = nullptr;
-    if (!success || out.corked_) return;
-    if (out.mixer_.Idle()) {
-        out.corked_ = true;
-        Unref(pa_stream_cork(out.stream_, 1, nullptr, nullptr));
-    } else {
-        out.Feed();
     }
 }
 
@@ -234,11 +228,6 @@ void SoundOutput::Lost(int error) {
 
 void SoundOutput::Disconnect() {
     CancelTimer(connectTimer_);
-    if (drain_) {
-        pa_operation_cancel(drain_);
-        Unref(drain_);
-        drain_ = nullptr;
-    }
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);

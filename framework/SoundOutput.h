@@ -47,7 +47,6 @@ private:
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWrite(pa_stream*, size_t, void* self);
-    static void OnDrained(pa_stream*, int success, void* self);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_mainloop_api* api_ = nullptr;
@@ -61,11 +60,10 @@ private:
     std::vector<int16_t> buffer_;
     bool streaming_ = false;  // the stream is ready
     bool corked_ = true;
-    pa_operation* drain_ = nullptr;
+    size_t quiet_ = 0;  // bytes of silence written since the last sound
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     std::optional<Clock::time_point> lastTry_;
-    Clock::duration connecting_{};  // how long the stream took to open, until the first mix
     Clock::duration retry_;
     bool reported_ = false;
 };

@@ -1,4 +1,5 @@
-// Sound on a real PulseAudio server of the test's own, heard by recording the server's output.
+// Sound without a server, against one that never answers, and sound files that give none. The tests that
+// record a server's output are in SoundOnServerTest.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "framework/SoundMixer.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/SoundAnalysis.h"
+#include "tests/support/SoundFiles.h"
 #include "tests/support/StderrCapture.h"
 #include "tests/support/TestSoundServer.h"
 
@@ -24,26 +26,6 @@ namespace {
 
 constexpr int kRate = TestSoundServer::kRate;
 
-class SoundFiles {
-public:
-    SoundFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hisomori-sounds-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~SoundFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::string& Root() const { return root_; }
-    fw::Ref<fw::Sound> Tone(const std::string& name, double freq, int ms, double amplitude) const {
-        sa::WriteTone(root_ + "/" + name, freq, ms, amplitude, kRate);
-        return fw::Sound::Open(root_ + "/" + name);
-    }
-
-private:
-    std::string root_;
-};
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -51,80 +33,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-class SoundOnServer : public ::testing::Test {
-protected:
-    TestSoundServer server;
-    SoundFiles files;
-    void SetUp() override {
-        ASSERT_TRUE(server.Start()) << server.ServerLog();
-        ASSERT_TRUE(server.StartRecording());
-    }
-};
-
 }  // namespace
-
-TEST_F(SoundOnServer, ASoundPlayedAgainAndAgainIsHeardEveryTime) {
-    auto beep = files.Tone("beep.wav", 1000, 30, 0.5);
-    ASSERT_FALSE(beep.IsNil());
-    // The first play connects and caches the sound; the interval counts from when it is done.
-    beep->Play();
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::chrono::steady_clock::duration> gaps;
-    auto last = start;
-    for (int i = 1; i < 30; ++i) {
-        std::this_thread::sleep_until(start + i * 150ms);
-        beep->Play();
-        auto now = std::chrono::steady_clock::now();
-        gaps.push_back(now - last);
-        last = now;
-    }
-    auto recording = server.RecordFor(0.5);
-    // In 5 ms windows, a new onset needs 20 ms of quiet after a 30 ms beep. A busy machine may start a play
-    // so late that it follows the next one closely and the two sound as one: such pairs may count once.
-    int merged = 0;
-    for (auto gap : gaps) merged += gap < 70ms ? 1 : 0;
-    ASSERT_LE(merged, 5) << "the machine was too busy to space the plays";
-    int onsets = sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 4);
-    EXPECT_LE(onsets, 30);
-    EXPECT_GE(onsets, 30 - merged);
-}
-
-TEST_F(SoundOnServer, TheVolumeScalesTheAmplitudeAndZeroIsSilent) {
-    auto tone = files.Tone("tone.wav", 500, 150, 0.8);
-    ASSERT_FALSE(tone.IsNil());
-    struct Case {
-        int volume;
-        double peak;
-    };
-    std::vector<double> peaks;
-    for (Case c : {Case{100, 0.8}, Case{70, 0.56}, Case{25, 0.2}, Case{0, 0.0}}) {
-        size_t from = server.Samples().size();
-        tone->Volume(c.volume);
-        tone->Play();
-        double peak = sa::Peak(server.RecordFor(0.4), from);
-        EXPECT_NEAR(peak, c.peak, 0.02 + 0.05 * c.peak) << "volume " << c.volume;
-        peaks.push_back(peak);
-    }
-    // The steps are linear in amplitude: 25 sounds at 25/70 of 70.
-    EXPECT_NEAR(peaks[2] / peaks[1], 25.0 / 70.0, 0.04);
-}
-
-TEST_F(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
-    auto low = files.Tone("low.wav", 440, 300, 0.4);
-    auto high = files.Tone("high.wav", 1320, 300, 0.4);
-    ASSERT_FALSE(low.IsNil());
-    ASSERT_FALSE(high.IsNil());
-    size_t from = server.Samples().size();
-    low->Play();
-    high->Play();
-    auto recording = server.RecordFor(0.7);
-    // Somewhere a tenth of a second holds both tones at their full amplitude: they were mixed.
-    double both = 0.0;
-    for (size_t at = from; at + kRate / 10 <= recording.size(); at += kRate / 40)
-        both = std::max(both, std::min(sa::ToneAmplitude(recording, at, kRate / 10, 440, kRate),
-                                       sa::ToneAmplitude(recording, at, kRate / 10, 1320, kRate)));
-    EXPECT_GT(both, 0.3);
-}
 
 TEST(SoundWithoutServer, PlaysSilentlySaysSoOnceAndUsesAServerThatComesLater) {
     TestSoundServer server;  // its folder and settings, but not running yet
@@ -154,8 +63,12 @@ TEST(SoundWithoutServer, PlaysSilentlySaysSoOnceAndUsesAServerThatComesLater) {
 
 // A server that takes the connection but never answers: the plays return at once, the connection is given up
 // after a second and said once, and once the server answers again the plays are heard.
-TEST(SoundWithoutServer, AServerThatNeverAnswersHoldsNoPlayAndIsHeardOnceItAnswers) {
-    TestSoundServer server;
+class SoundOnAHungServer : public ::testing::TestWithParam<TestSoundServer::Kind> {};
+
+TEST_P(SoundOnAHungServer, HoldsNoPlayIsGivenUpAfterASecondAndIsHeardOnceItAnswers) {
+    if (!TestSoundServer::Wanted(GetParam()))
+        GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
+    TestSoundServer server(GetParam());
     ASSERT_TRUE(server.Start()) << server.ServerLog();
     ASSERT_TRUE(server.StartRecording());
     server.Freeze(true);
@@ -195,6 +108,11 @@ TEST(SoundWithoutServer, AServerThatNeverAnswersHoldsNoPlayAndIsHeardOnceItAnswe
     EXPECT_LT(std::chrono::steady_clock::now() - answered, 3s);
     EXPECT_EQ(Lines(err.Text()).size(), 1u) << err.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundOnAHungServer,
+                         ::testing::Values(TestSoundServer::Kind::PulseAudio,
+                                           TestSoundServer::Kind::PipeWire),
+                         [](const auto& info) { return std::string(TestSoundServer::Name(info.param)); });
 
 TEST(SoundFile, AFileThatGivesNoSoundIsReportedOnceWithoutBlocking) {
     SoundFiles files;
@@ -345,15 +263,20 @@ TEST(SoundMixer, AClipPlaysOutOnceThenTheMixerIsIdle) {
 }
 
 // After a stall, what was asked for meanwhile must not all sound at once.
-TEST(SoundMixer, APlayThatCouldNotStartInATenthOfASecondIsDropped) {
+TEST(SoundMixer, AfterAStallOnlyRecentPlaysSoundAndAtTheirOwnSpacing) {
+    using std::chrono::milliseconds;
     auto now = fw::SoundMixer::Clock::now();
-    std::vector<int16_t> out(2);
     fw::SoundMixer mixer(1000, 1);
-    for (int i = 0; i < 10; ++i)
-        mixer.Start(Clip({1000, 1000}), 100, now - std::chrono::milliseconds(150 + i));
-    mixer.Start(Clip({1000, 1000}), 100, now - std::chrono::milliseconds(60));
-    ASSERT_TRUE(mixer.Mix(out.data(), 2, now));
-    EXPECT_EQ(out, (std::vector<int16_t>{1000, 1000}));
+    // Sounding when the stall began.
+    mixer.Start(Clip(std::vector<int16_t>(500, 3000)), 100, now - milliseconds(5000));
+    std::vector<int16_t> out(4);
+    ASSERT_TRUE(mixer.Mix(out.data(), 4, now - milliseconds(5000)));
+    for (int i = 0; i < 10; ++i) mixer.Start(Clip({1000, 1000}), 100, now - milliseconds(150 + i));
+    mixer.Start(Clip({1000, 1000}), 100, now - milliseconds(60));
+    mixer.Start(Clip({2000, 2000}), 100, now - milliseconds(57));
+    out.assign(6, 0);
+    ASSERT_TRUE(mixer.Mix(out.data(), 6, now));
+    EXPECT_EQ(out, (std::vector<int16_t>{1000, 1000, 0, 2000, 2000, 0}));
     EXPECT_TRUE(mixer.Idle());
 }
 
