@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -302,4 +303,33 @@ TEST(SoundMixer, AClipOfAnotherFormatIsConvertedToTheStreams) {
         while (!all.empty() && all.back() == 0 && all.size() > c.mixed.size()) all.pop_back();
         EXPECT_EQ(all, c.mixed) << c.what;
     }
+}
+
+// Plays come from the game's thread while the sound thread mixes: each is mixed exactly once.
+TEST(SoundMixer, PlaysHandedOverFromOtherThreadsWhileItMixesAreEachMixedOnce) {
+    constexpr int kThreads = 4, kPlays = 300;
+    fw::SoundMixer mixer(1000, 1);
+    auto click = Clip({1});
+    // One moment for every play and mix, so none is late however slowly the threads run.
+    const auto at = fw::SoundMixer::Clock::now();
+    std::atomic<int> started{0}, mixed{0};
+    std::vector<std::thread> players;
+    for (int t = 0; t < kThreads; ++t)
+        players.emplace_back([&] {
+            for (int i = 0; i < kPlays; ++i) {
+                // A few plays wait at a time, well below the mixer's limit.
+                while (started.load() - mixed.load() >= 16) std::this_thread::yield();
+                started.fetch_add(1);
+                mixer.Start(click, 100, at);
+            }
+        });
+    int total = 0;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (total < kThreads * kPlays && std::chrono::steady_clock::now() < deadline) {
+        int16_t out = 0;
+        if (mixer.Mix(&out, 1, at)) total += out;
+        mixed.store(total);
+    }
+    for (auto& p : players) p.join();
+    EXPECT_EQ(total, kThreads * kPlays);
 }
