@@ -28,7 +28,9 @@ namespace {
 constexpr int kRate = TestSoundServer::kRate;
 static_assert(SoundFiles::kRate == kRate);
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // The strongest amplitude of a tone in any 20 ms of the recording from `from` on.
 double StrongestTone(const std::vector<int16_t>& rec, size_t from, double freq) {
@@ -140,45 +142,55 @@ TEST_P(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
     EXPECT_GT(both, 0.3);
 }
 
-// A server that hangs for 5 s while the game's tick plays on: no play holds the tick, both a sound heard before
-// and one first played during the hang sound again within a second of its return, and what was played meanwhile
-// does not come out at once, louder than one play.
+// A server that hangs for 5 s while the game's tick plays on: no play holds the tick, the sound comes back
+// within a second of the server's return, and what was played meanwhile does not come out at once, louder
+// than one play. Once with only a sound heard before, once with a sound first played during the hang too,
+// which must be heard after it.
 TEST_P(SoundOnServer, AServerStoppedForFiveSecondsHoldsNoTickAndComesBackAtTheNormalLevel) {
     auto tick = files.Tone("tick.wav", 1000, 50, 0.5);
     auto fresh = files.Tone("fresh.wav", 1500, 50, 0.5);
     ASSERT_FALSE(tick.IsNil());
     ASSERT_FALSE(fresh.IsNil());
-    size_t from = Connect();
-    ASSERT_TRUE(PlayUntilHeard(tick, 1000, from, Clock::now(), 10s));
-    double normal = sa::Peak(server.RecordFor(0.3), from);
+    Connect();
+    for (bool firstPlayDuringTheHang : {false, true}) {
+        SCOPED_TRACE(firstPlayDuringTheHang ? "a sound first played during the hang" : "known sounds only");
+        size_t from = server.Samples().size();
+        ASSERT_TRUE(PlayUntilHeard(tick, 1000, from, Clock::now(), 10s));
+        double normal = sa::Peak(server.RecordFor(0.3), from);
 
-    Clock::duration longest{};
-    auto measure = [&](Clock::duration d) { longest = std::max(longest, d); };
-    server.Freeze(true);
-    size_t frozenAt = server.Samples().size();
-    auto start = Clock::now();
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_until(start + i * 100ms);
-        auto before = Clock::now();
-        (i == 10 ? fresh : tick)->Play();
-        measure(Clock::now() - before);
+        Clock::duration longest{};
+        auto measure = [&](Clock::duration d) { longest = std::max(longest, d); };
+        server.Freeze(true);
+        size_t frozenAt = server.Samples().size();
+        auto start = Clock::now();
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_until(start + i * 100ms);
+            auto before = Clock::now();
+            (i == 10 && firstPlayDuringTheHang ? fresh : tick)->Play();
+            measure(Clock::now() - before);
+        }
+        server.Freeze(false);
+        auto back = Clock::now();
+        size_t thawedAt = server.Samples().size();
+        auto tickAgain = PlayUntilHeard(tick, 1000, thawedAt, back, 5s, measure);
+        std::optional<double> freshAgain;
+        if (firstPlayDuringTheHang) freshAgain = PlayUntilHeard(fresh, 1500, thawedAt, back, 5s, measure);
+        auto recording = server.RecordFor(0.5);
+
+        EXPECT_LE(longest, 50ms) << "a play held the tick for "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                 << " ms";
+        ASSERT_TRUE(tickAgain) << "the sound heard before the hang was not heard again within 5 s";
+        EXPECT_LE(*tickAgain, 1.0) << "the sound heard before the hang came back after " << *tickAgain
+                                   << " s";
+        if (firstPlayDuringTheHang) {
+            ASSERT_TRUE(freshAgain) << "the sound first played during the hang was not heard within 5 s";
+            // It is tried once the other sound is back, so its second counts from there.
+            EXPECT_LE(*freshAgain - *tickAgain, 1.0) << "the sound first played during the hang came "
+                                                     << *freshAgain - *tickAgain << " s after the other";
+        }
+        EXPECT_LE(sa::Peak(recording, frozenAt), normal * 1.15 + 0.01) << "one play peaks at " << normal;
     }
-    server.Freeze(false);
-    auto back = Clock::now();
-    size_t thawedAt = server.Samples().size();
-    auto tickAgain = PlayUntilHeard(tick, 1000, thawedAt, back, 5s, measure);
-    auto freshAgain = PlayUntilHeard(fresh, 1500, thawedAt, back, 5s, measure);
-    auto recording = server.RecordFor(0.5);
-
-    EXPECT_LE(longest, 50ms) << "a play held the tick for "
-                             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
-    ASSERT_TRUE(tickAgain) << "the sound heard before the hang was not heard again within 5 s";
-    EXPECT_LE(*tickAgain, 1.0) << "the sound heard before the hang came back after " << *tickAgain << " s";
-    ASSERT_TRUE(freshAgain) << "the sound first played during the hang was not heard within 5 s of the return";
-    // It is tried once the tick sound is back, so its second counts from there.
-    EXPECT_LE(*freshAgain - *tickAgain, 1.0) << "the sound first played during the hang came "
-                                             << *freshAgain - *tickAgain << " s after the other";
-    EXPECT_LE(sa::Peak(recording, frozenAt), normal * 1.15 + 0.01) << "one play peaks at " << normal;
 }
 
 // The server ends at once (a crash) and a new one comes up 7 s later, long after the first tries to reach it.
@@ -202,8 +214,8 @@ TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOf
     EXPECT_LE(*heard, 3.0) << "heard " << *heard << " s after the server's return";
 }
 
-// The game's quit right after a sound's first play (the end sound of the first game, say): a program of its own
-// plays as the tick does until told to quit, then plays the new sound and ends the way the game does.
+// The game's quit right after a sound's first play (the end sound of the first game, say): a program of its
+// own plays as the tick does until told to quit, then plays the new sound and ends the way the game does.
 TEST_P(SoundOnServer, APlayRightBeforeQuitIsHeard) {
     files.Tone("warm.wav", 1000, 30, 0.3);
     files.Tone("last.wav", 700, 150, 0.5);
@@ -244,5 +256,6 @@ TEST_P(SoundOnServer, APlayRightBeforeQuitIsHeard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundOnServer,
-                         ::testing::Values(TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire),
+                         ::testing::Values(TestSoundServer::Kind::PulseAudio,
+                                           TestSoundServer::Kind::PipeWire),
                          [](const auto& info) { return std::string(TestSoundServer::Name(info.param)); });
