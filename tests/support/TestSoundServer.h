@@ -1,7 +1,8 @@
-// A sound server of one test's own (tests/support/sound-server.sh: PulseAudio, or PipeWire with WirePlumber and
-// its PulseAudio service), in a fresh runtime folder that this process then uses, with one null sink whose
-// monitor the test records: the recording holds what this process played and nothing else. Start it from the
-// test's main thread: the server ends when the thread that started it does, so a test that dies leaves none.
+// A sound server of one test's own (tests/support/sound-server.sh: PulseAudio, or PipeWire with WirePlumber
+// and its PulseAudio service), in a fresh runtime folder that this process then uses, with one null sink
+// whose monitor the test records: the recording holds what this process played and nothing else. Start it
+// from the test's main thread: the server ends when the thread that started it does, so a test that dies
+// leaves none.
 #pragma once
 
 #include <fcntl.h>
@@ -124,7 +125,8 @@ public:
     }
     std::string ServerLog() const {
         std::string all;
-        for (const char* name : {"sound-server", "pulseaudio", "dbus", "pipewire", "wireplumber", "pipewire-pulse"}) {
+        for (const char* name :
+             {"sound-server", "pulseaudio", "dbus", "pipewire", "wireplumber", "pipewire-pulse"}) {
             std::ifstream in(root_ + "/" + name + ".log");
             if (in) all += std::string(name) + ": " + std::string(std::istreambuf_iterator<char>(in), {});
         }

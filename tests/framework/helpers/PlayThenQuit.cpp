@@ -1,5 +1,5 @@
-// The quit test's program: plays the warm-up sound every 100 ms as the game's tick would, until a line comes on
-// standard input; then plays the last sound and ends at once, in the game's order.
+// The quit test's program: plays the warm-up sound every 100 ms as the game's tick would, until a line comes
+// on standard input; then plays the last sound and ends at once, in the game's order.
 //   play_then_quit WARM.wav LAST.wav
 #include <poll.h>
 
