@@ -1,7 +1,11 @@
 // Sound without a server, against one that never answers, and sound files that give none. The tests that
 // record a server's output are in SoundOnServerTest.cpp.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +112,50 @@ TEST_P(SoundOnAHungServer, HoldsNoPlayIsGivenUpAfterASecondAndIsHeardOnceItAnswe
     EXPECT_TRUE(heard) << "nothing heard 10 s after the server answered again";
     EXPECT_LT(std::chrono::steady_clock::now() - answered, 3s);
     EXPECT_EQ(Lines(err.Text()).size(), 1u) << err.Text();
+}
+
+// The end of the run waits a little for what still sounds, but a server that hangs right then cannot hold it.
+TEST_P(SoundOnAHungServer, CannotHoldTheQuit) {
+    if (!TestSoundServer::Wanted(GetParam()))
+        GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
+    TestSoundServer server(GetParam());
+    ASSERT_TRUE(server.Start()) << server.ServerLog();
+    ASSERT_TRUE(server.StartRecording());
+    SoundFiles files;
+    files.Tone("warm.wav", 1000, 30, 0.3);
+    files.Tone("last.wav", 700, 2000, 0.5);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "play_then_quit";
+    std::string warm = files.Root() + "/warm.wav", last = files.Root() + "/last.wav";
+    std::vector<char*> argv{program.data(), warm.data(), last.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    bool heard = Eventually([&] { return sa::Peak(server.Samples()) > 0.1; });
+
+    server.Freeze(true);
+    auto quit = std::chrono::steady_clock::now();
+    EXPECT_EQ(::write(fds[1], "\n", 1), 1);
+    ::close(fds[1]);
+    int status = -1;
+    bool ended = Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    auto took = std::chrono::steady_clock::now() - quit;
+    server.Freeze(false);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(heard) << "the program's plays were not heard\n" << server.ServerLog();
+    ASSERT_TRUE(ended) << "the program did not end within 5 s of its quit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // A fifth of a second for what sounds, and the rest of the ending.
+    EXPECT_LT(took, 1s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundOnAHungServer,
