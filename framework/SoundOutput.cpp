@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace fw {
@@ -13,9 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How far ahead of the server the mix is written: a new play is heard after at most this much of what was
-// written before it. Small, so a play sounds at once; the server asks for more every half of it.
-constexpr auto kAhead = 20ms;
+// How far ahead of the server the mix is written, and how much more the server asks for at a time. A play
+// while others sound is heard after at most what was written before it; one after a quiet spell at once. The
+// server keeps its own buffer at the difference of the first and twice the second: PulseAudio's sink wakes
+// that often, so the two must not come close (with a request of half the buffer, its null sink wakes every
+// half millisecond and costs a tenth of a core even while the stream is corked).
+constexpr auto kAhead = 40ms;
+constexpr auto kRequest = 10ms;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
 constexpr auto kConnectWait = 1s;
 // A failed or lost connection is tried again after 2 s, then ever later up to 16 s; a play tries again
@@ -97,9 +102,11 @@ void SoundOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
     [[maybe_unused]] ssize_t n = ::read(fd, &count, sizeof count);
     if (!out.context_) {
         if (!out.lastTry_ || Clock::now() - *out.lastTry_ >= kPlayRetry) out.Connect();
-        return;
+    } else if (!out.stream_) {
+        if (pa_context_get_state(out.context_) == PA_CONTEXT_READY) out.OpenStream();
+    } else {
+        out.Feed();
     }
-    out.Feed();
 }
 
 void SoundOutput::Connect() {
@@ -132,6 +139,14 @@ void SoundOutput::OnContextState(pa_context* context, void* self) {
         out.CancelTimer(out.connectTimer_);
         out.retry_ = kFirstRetry;
         out.reported_ = false;
+        out.keepStream_ = false;
+        Unref(pa_context_get_server_info(
+            context,
+            [](pa_context*, const pa_server_info* info, void* self) {
+                if (info && info->server_name && std::strstr(info->server_name, "PipeWire"))
+                    static_cast<SoundOutput*>(self)->keepStream_ = true;
+            },
+            &out));
         out.OpenStream();
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         out.Lost(pa_context_errno(context));
@@ -139,6 +154,7 @@ void SoundOutput::OnContextState(pa_context* context, void* self) {
 }
 
 void SoundOutput::OpenStream() {
+    opening_ = Clock::now();
     pa_sample_spec spec{PA_SAMPLE_S16LE, mixer_.Rate(), static_cast<uint8_t>(mixer_.Channels())};
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
@@ -169,7 +185,7 @@ void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
     pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         out.streaming_ = true;
-        out.mixer_.Postpone(Clock::now() - out.lastTry_.value_or(Clock::now()));
+        out.mixer_.Postpone(Clock::now() - std::min(out.opening_, out.lastTry_.value_or(out.opening_)));
         out.Feed();
     } else if (!PA_STREAM_IS_GOOD(state)) {
         out.Lost(pa_context_errno(out.context_));
@@ -181,8 +197,10 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
 }
 
 // Writes as much of the mix as the server asks for. When nothing sounds any more, silence follows until the
-// server holds no sound, and the stream is then corked and emptied, so an idle game costs the server nothing;
-// the next play uncorks it. (Draining instead has been seen to leave PipeWire's stream stuck after a stall.)
+// server holds no sound; then, on PipeWire, the stream is corked and emptied (a corked stream costs it
+// nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio it is closed (a
+// corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining instead of the
+// silence has been seen to leave PipeWire's stream stuck after a stall.)
 void SoundOutput::Feed() {
     if (!streaming_) return;
     size_t bytes = pa_stream_writable_size(stream_);
@@ -198,9 +216,13 @@ void SoundOutput::Feed() {
     } else if (corked_) {
         return;
     } else if (quiet_ >= size_t{attr->tlength} + attr->minreq) {
-        corked_ = true;
-        Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
-        Unref(pa_stream_flush(stream_, nullptr, nullptr));
+        if (keepStream_) {
+            corked_ = true;
+            Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+            Unref(pa_stream_flush(stream_, nullptr, nullptr));
+        } else {
+            CloseStream();
+        }
         return;
     } else {
         std::fill(buffer_.begin(), buffer_.end(), int16_t{0});
@@ -226,8 +248,7 @@ void SoundOutput::Lost(int error) {
     std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", pa_strerror(error));
 }
 
-void SoundOutput::Disconnect() {
-    CancelTimer(connectTimer_);
+void SoundOutput::CloseStream() {
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -237,6 +258,11 @@ void SoundOutput::Disconnect() {
     }
     streaming_ = false;
     corked_ = true;
+}
+
+void SoundOutput::Disconnect() {
+    CancelTimer(connectTimer_);
+    CloseStream();
     if (context_) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);

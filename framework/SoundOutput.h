@@ -36,6 +36,7 @@ private:
 
     void Connect();
     void OpenStream();
+    void CloseStream();
     void Feed();
     void Lost(int error);
     void Disconnect();
@@ -58,7 +59,9 @@ private:
     pa_stream* stream_ = nullptr;
     SoundMixer mixer_;
     std::vector<int16_t> buffer_;
-    bool streaming_ = false;  // the stream is ready
+    bool streaming_ = false;   // the stream is ready
+    bool keepStream_ = false;  // the server is PipeWire: an idle stream is corked, not closed
+    Clock::time_point opening_{};
     bool corked_ = true;
     size_t quiet_ = 0;  // bytes of silence written since the last sound
     pa_time_event* connectTimer_ = nullptr;

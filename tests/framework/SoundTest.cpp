@@ -1,11 +1,7 @@
 // Sound without a server, against one that never answers, and sound files that give none. The tests that
 // record a server's output are in SoundOnServerTest.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +15,7 @@
 #include "framework/Sound.h"
 #include "framework/SoundMixer.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/PlayThenQuitProcess.h"
 #include "tests/support/SoundAnalysis.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/StderrCapture.h"
@@ -124,36 +121,19 @@ TEST_P(SoundOnAHungServer, CannotHoldTheQuit) {
     SoundFiles files;
     files.Tone("warm.wav", 1000, 30, 0.3);
     files.Tone("last.wav", 700, 2000, 0.5);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "play_then_quit";
-    std::string warm = files.Root() + "/warm.wav", last = files.Root() + "/last.wav";
-    std::vector<char*> argv{program.data(), warm.data(), last.data(), nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[0]);
+    PlayThenQuitProcess program(files.Root() + "/warm.wav", files.Root() + "/last.wav");
+    ASSERT_TRUE(program.Started());
     bool heard = Eventually([&] { return sa::Peak(server.Samples()) > 0.1; });
 
     server.Freeze(true);
     auto quit = std::chrono::steady_clock::now();
-    EXPECT_EQ(::write(fds[1], "\n", 1), 1);
-    ::close(fds[1]);
-    int status = -1;
-    bool ended = Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    EXPECT_TRUE(program.Quit());
+    auto status = program.WaitEnded(5s);
     auto took = std::chrono::steady_clock::now() - quit;
     server.Freeze(false);
-    if (!ended) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
     ASSERT_TRUE(heard) << "the program's plays were not heard\n" << server.ServerLog();
-    ASSERT_TRUE(ended) << "the program did not end within 5 s of its quit";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(status) << "the program did not end within 5 s of its quit";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     // A fifth of a second for what sounds, and the rest of the ending.
     EXPECT_LT(took, 1s);
 }
