@@ -16,7 +16,8 @@ source "$ROOT/tests/e2e/pulse-lib.sh"
 trap 'pulse_stop; e2e_stop' EXIT
 e2e_start
 
-run_ns() { cat $(printf '/proc/%s/task/*/schedstat ' "$@") 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# Run time in ns of the processes' threads; a process that is gone counts nothing.
+run_ns() { { cat $(printf '/proc/%s/task/*/schedstat ' "$@") 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%d", s }'; }
 percent() { awk -v a="$1" -v b="$2" -v t="$SECONDS_MEASURED" 'BEGIN { printf "%.2f", (b - a) / 1e9 / t * 100 }'; }
 # Measures the game (when it runs) and the server's sound processes (when one runs) over the same time: sets
 # GAME_CPU, SERVER_CPU (all of them) and SERVER_PARTS (each by name).
@@ -85,5 +86,5 @@ for kind in ${HISOMORI_SOUND_SERVERS:-pulseaudio pipewire}; do
     "($(above "$server_play" "$server_alone"); $play_parts)"
   echo "$kind: game CPU idle in the ready phase ${game_idle} %, during a game at wind level 9 ${game_play} %"
   printf '%s: ' "$kind"
-  HISOMORI_SOUND_SERVER="$kind" "$LATENCY" | grep 'Play to sound' || echo "latency not measured"
+  HISOMORI_SOUND_SERVER="$kind" "$LATENCY" 2>/dev/null | grep 'Play to sound' || echo "latency not measured"
 done
