@@ -44,8 +44,9 @@ start_game() {
   rm -rf "${XDG_CONFIG_HOME:?}"/*
   "$BIN" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!
-  W=$(e2e_wait_window)
+  e2e_wait_window >/dev/null
   sleep 5  # ready, and the idle sound has played a few times
+  W=$(e2e_wait_window)  # found again: a window seen at once may be replaced while the game starts
 }
 stop_game() {
   kill "$E2E_APP"; wait "$E2E_APP" 2>/dev/null || true; E2E_APP=""
