@@ -5,7 +5,8 @@
 # the time from a play to the sound at the server's monitor. Reports only, never fails on a figure.
 #   measure_sound.sh [BIN [LATENCY]]   HISOMORI_SOUND_SERVERS chooses the kinds (default: both),
 #                                      MEASURE_SECONDS the length of each measurement (default 30)
-# CPU is a percentage of one core, read from the scheduler's per-thread run times of the processes.
+# CPU is a percentage of one core, from the processes' user and system time (threads that ended included), and
+# a server process that is gone by the end of a measurement is reported as such.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="${1:-$ROOT/build/bin/hisomori}"
@@ -16,7 +17,15 @@ source "$ROOT/tests/e2e/pulse-lib.sh"
 trap 'pulse_stop; e2e_stop' EXIT
 e2e_start
 
-run_ns() { cat $(printf '/proc/%s/task/*/schedstat ' "$@") 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# CPU time in ns of the processes, their ended threads included; a process that is gone counts nothing.
+run_ns() {
+  local pid ticks total=0
+  for pid in "$@"; do
+    ticks=$(awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null) || ticks=0
+    total=$((total + ${ticks:-0}))
+  done
+  echo $((total * 1000000000 / $(getconf CLK_TCK)))
+}
 percent() { awk -v a="$1" -v b="$2" -v t="$SECONDS_MEASURED" 'BEGIN { printf "%.2f", (b - a) / 1e9 / t * 100 }'; }
 # Measures the game (when it runs) and the server's sound processes (when one runs) over the same time: sets
 # GAME_CPU, SERVER_CPU (all of them) and SERVER_PARTS (each by name).
@@ -36,15 +45,22 @@ measure() {
   SERVER_CPU=$(percent "$s0" "$s1")
   SERVER_PARTS=""
   for i in "${!servers[@]}"; do
-    SERVER_PARTS+="${SERVER_PARTS:+, }${names[$i]} $(percent "${before[$i]}" "$(run_ns "${servers[$i]}")")"
+    if kill -0 "${servers[$i]}" 2>/dev/null; then
+      SERVER_PARTS+="${SERVER_PARTS:+, }${names[$i]} $(percent "${before[$i]}" "$(run_ns "${servers[$i]}")")"
+    else
+      SERVER_PARTS+="${SERVER_PARTS:+, }${names[$i]} GONE"
+      echo "measure_sound: the server's ${names[$i]} ended during the measurement:" >&2
+      tail -n 5 "$XDG_RUNTIME_DIR/${names[$i]}.log" >&2
+    fi
   done
 }
 start_game() {
   rm -rf "${XDG_CONFIG_HOME:?}"/*
   "$BIN" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!
-  W=$(e2e_wait_window)
+  e2e_wait_window >/dev/null
   sleep 5  # ready, and the idle sound has played a few times
+  W=$(e2e_wait_window)  # found again: a window seen at once may be replaced while the game starts
 }
 stop_game() {
   kill "$E2E_APP"; wait "$E2E_APP" 2>/dev/null || true; E2E_APP=""
@@ -85,5 +101,5 @@ for kind in ${HISOMORI_SOUND_SERVERS:-pulseaudio pipewire}; do
     "($(above "$server_play" "$server_alone"); $play_parts)"
   echo "$kind: game CPU idle in the ready phase ${game_idle} %, during a game at wind level 9 ${game_play} %"
   printf '%s: ' "$kind"
-  HISOMORI_SOUND_SERVER="$kind" "$LATENCY" | grep 'Play to sound' || echo "latency not measured"
+  HISOMORI_SOUND_SERVER="$kind" "$LATENCY" 2>/dev/null | grep 'Play to sound' || echo "latency not measured"
 done
