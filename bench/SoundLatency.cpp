@@ -1,5 +1,6 @@
-// Time from Sound::Play to the sound at the sound server's monitor, on a PulseAudio server of its own.
-// The figure is an upper bound: it includes the recording client's own latency (10 ms asked for).
+// Time from Sound::Play to the sound at the sound server's monitor, on a server of its own (of the kind in
+// HISOMORI_SOUND_SERVER, else PulseAudio). The figure is an upper bound: it includes the recording client's
+// own latency (20 ms asked for).
 #include <time.h>
 
 #include <algorithm>
@@ -45,8 +46,18 @@ int main() {
         std::fprintf(stderr, "no test sound server: %s\n", server.ServerLog().c_str());
         return 1;
     }
-    std::this_thread::sleep_for(seconds(4));  // the next retry time, after which a play connects
-    beep->Play();                             // the first play caches the sound in the server
+    // Plays as the game's tick does until the sound is heard: the connection and anything a first play
+    // prepares are then done, however the back end goes about them.
+    auto connecting = steady_clock::now();
+    for (;;) {
+        beep->Play();
+        std::this_thread::sleep_for(milliseconds(100));
+        if (sound_analysis::Peak(server.Samples()) > 0.05) break;
+        if (steady_clock::now() - connecting > seconds(30)) {
+            std::fprintf(stderr, "no play was heard within 30 s\n");
+            return 1;
+        }
+    }
     std::this_thread::sleep_for(milliseconds(300));
 
     std::vector<double> ms;

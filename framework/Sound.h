@@ -22,8 +22,9 @@ public:
 
     int32_t Volume() const { return volume_; }
     void Volume(int32_t v);
-    // Starts the sound on the desktop's sound server; overlapping plays mix. Without a server it plays
-    // nothing and says so once; a server that appears later is used from then on.
+    // Starts the sound at its volume, mixed with whatever else sounds; returns at once, whatever the sound
+    // server does. Without a server it plays nothing and says so once; a server that appears later is used
+    // from then on. A play that cannot start within about a tenth of a second is dropped.
     void Play();
     // The file name the sound came from.
     std::string Name() const;

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The built game's sound, as a player hears it, under Xvfb at wind level 9.
-#   sound.sh BIN INSPECT server   a private PulseAudio server: the play is heard throughout, for over 60 s,
-#                                 and the game's end sound is heard when it ends
-#   sound.sh BIN INSPECT none     no server at all: the game plays a game silently, says so once, exits 0
+#   sound.sh BIN INSPECT pulseaudio|pipewire   a private server of that kind: the play is heard throughout,
+#                                              for over 60 s, and the game's end sound is heard when it ends
+#   sound.sh BIN INSPECT none                  no server at all: the game plays a game silently, says so once,
+#                                              exits 0
+# A server kind that HISOMORI_SOUND_SERVERS leaves out (scripts/test beside a desktop's own server) is skipped
+# with status 77.
 set -euo pipefail
 BIN="$1"
 INSPECT="$2"
 MODE="$3"
+if [ "$MODE" != none ] && [ -n "${HISOMORI_SOUND_SERVERS+set}" ] && [[ " $HISOMORI_SOUND_SERVERS " != *" $MODE "* ]]; then
+  echo "sound e2e: $MODE is not among HISOMORI_SOUND_SERVERS ($HISOMORI_SOUND_SERVERS): skipped"
+  exit 77
+fi
 RESOURCES="$(dirname "$BIN")/resources"
 HERE="$(dirname "${BASH_SOURCE[0]}")"
 source "$HERE/xvfb-lib.sh"
@@ -26,8 +33,8 @@ fail() {
   exit 1
 }
 
-if [ "$MODE" = server ]; then
-  PULSE_EXIT_IDLE=20 pulse_start
+if [ "$MODE" != none ]; then
+  pulse_start "$MODE"
 else
   # Nothing answers here, and no client may start a server of its own.
   export PULSE_CLIENTCONFIG="$XDG_RUNTIME_DIR/pulse-client.conf"
@@ -42,7 +49,7 @@ MENU=$((HEIGHT - 296))
 
 e2e_start_play "$RESOURCES" 9 || fail "the game did not start"
 
-if [ "$MODE" = server ]; then
+if [ "$MODE" != none ]; then
   parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20 \
     >"$E2E_WORK/play.raw" 2>"$E2E_WORK/parec.log" &
   RECORDER=$!
@@ -57,7 +64,7 @@ for cell in "0 0" "11 7" "5 3" "2 6" "9 1" "7 5" "3 2" "10 4" "1 4" "6 0" "8 7" 
 done
 sleep 2
 
-if [ "$MODE" = server ]; then
+if [ "$MODE" != none ]; then
   kill "$RECORDER"
   wait "$RECORDER" 2>/dev/null || true
   RECORDER=""
@@ -92,5 +99,5 @@ for i in "${!peaks[@]}"; do
   awk -v p="${peaks[$i]}" 'BEGIN { exit !(p >= 0.05) }' ||
     fail "silence from $((5 * i)) s to $((5 * i + 5)) s of play (peak ${peaks[$i]})"
 done
-echo "sound e2e: heard in all $windows five-second stretches of play; end sound at ${end_at}s" \
+echo "sound e2e ($MODE): heard in all $windows five-second stretches of play; end sound at ${end_at}s" \
   "(HitSnd $hit_match, OutSnd $out_match): ok"

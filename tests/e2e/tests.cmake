@@ -24,15 +24,15 @@ if(TARGET hisomori)
   set_tests_properties(e2e_main_window_menus_with_help_in_front PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
-# The game's sound, recorded from a PulseAudio server of the test's own, and the game without any server.
+# The game's sound, recorded from a server of the test's own of each kind, and the game without any server.
 if(TARGET hisomori)
   add_executable(sound_inspect ${CMAKE_CURRENT_LIST_DIR}/SoundInspect.cpp)
   target_include_directories(sound_inspect PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(sound_inspect PRIVATE ${HISOMORI_WARNINGS})
-  foreach(mode server none)
+  foreach(mode pulseaudio pipewire none)
     add_test(NAME e2e_sound_${mode}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound.sh $<TARGET_FILE:hisomori> $<TARGET_FILE:sound_inspect> ${mode})
-    set_tests_properties(e2e_sound_${mode} PROPERTIES TIMEOUT 180)
+    set_tests_properties(e2e_sound_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
   endforeach()
 endif()
 if(TARGET hisomori)

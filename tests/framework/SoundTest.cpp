@@ -1,17 +1,25 @@
-// Sound on a real PulseAudio server of the test's own, heard by recording the server's output.
+// Sound without a server, against one that never answers, and sound files that give none. The tests that
+// record a server's output are in SoundOnServerTest.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "framework/Sound.h"
+#include "framework/SoundMixer.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/InFreshProcess.h"
+#include "tests/support/PlayThenQuitProcess.h"
 #include "tests/support/SoundAnalysis.h"
+#include "tests/support/SoundFiles.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TestSoundServer.h"
 #include "tests/support/WatchedFifo.h"
 
@@ -22,26 +30,6 @@ namespace {
 
 constexpr int kRate = TestSoundServer::kRate;
 
-class SoundFiles {
-public:
-    SoundFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hisomori-sounds-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~SoundFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::string& Root() const { return root_; }
-    fw::Ref<fw::Sound> Tone(const std::string& name, double freq, int ms, double amplitude) const {
-        sa::WriteTone(root_ + "/" + name, freq, ms, amplitude, kRate);
-        return fw::Sound::Open(root_ + "/" + name);
-    }
-
-private:
-    std::string root_;
-};
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -49,144 +37,122 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The process has one connection to the sound server, made at its first play and kept, with its retries and
-// its one report: each test that plays meets the server as a program just started does, in a fresh process.
-class SoundOnServer : public ::testing::Test {
-protected:
-    TestSoundServer server;
-    SoundFiles files;
-    void StartServer() {
-        ASSERT_TRUE(server.Start()) << server.ServerLog();
-        ASSERT_TRUE(server.StartRecording());
-    }
-};
-
 }  // namespace
-
-TEST_F(SoundOnServer, ASoundPlayedAgainAndAgainIsHeardEveryTime) {
-    InFreshProcess([&] {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        auto beep = files.Tone("beep.wav", 1000, 30, 0.5);
-        ASSERT_FALSE(beep.IsNil());
-        // The first play connects and caches the sound; the interval counts from when it is done.
-        beep->Play();
-        auto start = std::chrono::steady_clock::now();
-        std::vector<std::chrono::steady_clock::duration> gaps;
-        auto last = start;
-        for (int i = 1; i < 30; ++i) {
-            std::this_thread::sleep_until(start + i * 150ms);
-            beep->Play();
-            auto now = std::chrono::steady_clock::now();
-            gaps.push_back(now - last);
-            last = now;
-        }
-        auto recording = server.RecordFor(0.5);
-        // In 5 ms windows, a new onset needs 20 ms of quiet after a 30 ms beep. A busy machine may start a
-        // play so late that it follows the next one closely and the two sound as one: such pairs may count
-        // once.
-        int merged = 0;
-        for (auto gap : gaps) merged += gap < 70ms ? 1 : 0;
-        ASSERT_LE(merged, 5) << "the machine was too busy to space the plays";
-        int onsets = sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 4);
-        EXPECT_LE(onsets, 30);
-        EXPECT_GE(onsets, 30 - merged);
-    });
-}
-
-TEST_F(SoundOnServer, TheVolumeScalesTheAmplitudeAndZeroIsSilent) {
-    InFreshProcess([&] {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        auto tone = files.Tone("tone.wav", 500, 150, 0.8);
-        ASSERT_FALSE(tone.IsNil());
-        struct Case {
-            int volume;
-            double peak;
-        };
-        std::vector<double> peaks;
-        for (Case c : {Case{100, 0.8}, Case{70, 0.56}, Case{25, 0.2}, Case{0, 0.0}}) {
-            size_t from = server.Samples().size();
-            tone->Volume(c.volume);
-            tone->Play();
-            double peak = sa::Peak(server.RecordFor(0.4), from);
-            EXPECT_NEAR(peak, c.peak, 0.02 + 0.05 * c.peak) << "volume " << c.volume;
-            peaks.push_back(peak);
-        }
-        // The steps are linear in amplitude: 25 sounds at 25/70 of 70.
-        EXPECT_NEAR(peaks[2] / peaks[1], 25.0 / 70.0, 0.04);
-    });
-}
-
-TEST_F(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
-    InFreshProcess([&] {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        auto low = files.Tone("low.wav", 440, 300, 0.4);
-        auto high = files.Tone("high.wav", 1320, 300, 0.4);
-        ASSERT_FALSE(low.IsNil());
-        ASSERT_FALSE(high.IsNil());
-        size_t from = server.Samples().size();
-        low->Play();
-        high->Play();
-        auto recording = server.RecordFor(0.7);
-        // Somewhere a tenth of a second holds both tones at their full amplitude: they were mixed.
-        double both = 0.0;
-        for (size_t at = from; at + kRate / 10 <= recording.size(); at += kRate / 40)
-            both = std::max(both, std::min(sa::ToneAmplitude(recording, at, kRate / 10, 440, kRate),
-                                           sa::ToneAmplitude(recording, at, kRate / 10, 1320, kRate)));
-        EXPECT_GT(both, 0.3);
-    });
-}
 
 TEST(SoundWithoutServer, PlaysSilentlySaysSoOnceAndUsesAServerThatComesLater) {
     InFreshProcess([&] {
         TestSoundServer server;  // its folder and settings, but not running yet
         SoundFiles files;
+        std::optional<StderrCapture> err(std::in_place);
         auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
         ASSERT_FALSE(beep.IsNil());
-        ::testing::internal::CaptureStderr();
         for (int i = 0; i < 5; ++i) beep->Play();
-        auto absent = Lines(::testing::internal::GetCapturedStderr());
-        ASSERT_EQ(absent.size(), 1u);
+        ASSERT_TRUE(Eventually([&] { return !err->Text().empty(); }))
+            << "the missing server was not reported";
+        for (int i = 0; i < 5; ++i) beep->Play();
+        auto absent = Lines(err->Text());
+        ASSERT_EQ(absent.size(), 1u) << err->Text();
         EXPECT_NE(absent[0].find("no sound server"), std::string::npos) << absent[0];
 
         ASSERT_TRUE(server.Start()) << server.ServerLog();
         ASSERT_TRUE(server.StartRecording());
-        ::testing::internal::CaptureStderr();
+        err.emplace();
         // Plays go on as the game's idle sound would; within a few seconds they are heard.
         for (int i = 0; i < 30; ++i) {
             beep->Play();
             std::this_thread::sleep_for(200ms);
         }
         auto recording = server.RecordFor(0.3);
-        EXPECT_TRUE(::testing::internal::GetCapturedStderr().empty());
+        EXPECT_TRUE(err->Text().empty()) << err->Text();
         EXPECT_GE(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 8), 5);
     });
 }
 
-TEST(SoundWithoutServer, AServerThatNeverAnswersDoesNotHoldThePlay) {
+// A server that takes the connection but never answers: the plays return at once, the connection is given up
+// after a second and said once, and once the server answers again the plays are heard.
+class SoundOnAHungServer : public ::testing::TestWithParam<TestSoundServer::Kind> {};
+
+TEST_P(SoundOnAHungServer, HoldsNoPlayIsGivenUpAfterASecondAndIsHeardOnceItAnswers) {
+    if (!TestSoundServer::Wanted(GetParam()))
+        GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
     InFreshProcess([&] {
-        TestSoundServer server;
+        TestSoundServer server(GetParam());
         ASSERT_TRUE(server.Start()) << server.ServerLog();
+        ASSERT_TRUE(server.StartRecording());
         server.Freeze(true);
         SoundFiles files;
+        StderrCapture err;
+        auto opened = std::chrono::steady_clock::now();
         auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
         ASSERT_FALSE(beep.IsNil());
-        ::testing::internal::CaptureStderr();
-        auto play = std::async(std::launch::async, [&] { beep->Play(); });
-        bool returned = play.wait_for(10s) == std::future_status::ready;
-        server.Freeze(false);  // lets a play that hangs go on, so the test ends either way
-        play.wait();
-        auto lines = Lines(::testing::internal::GetCapturedStderr());
-        EXPECT_TRUE(returned) << "the play waited on the stopped server";
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("no sound server"), std::string::npos) << lines[0];
+        std::chrono::steady_clock::duration longest{};
+        std::string said;
+        while (said.empty() && std::chrono::steady_clock::now() - opened < 5s) {
+            auto t0 = std::chrono::steady_clock::now();
+            beep->Play();
+            longest = std::max(longest, std::chrono::steady_clock::now() - t0);
+            std::this_thread::sleep_for(20ms);
+            said = err.Text();
+        }
+        auto saidAfter = std::chrono::steady_clock::now() - opened;
+        server.Freeze(false);
+        // The old wait held the first play for a whole second.
+        EXPECT_LT(longest, 100ms) << "a play waited on the server";
+        ASSERT_EQ(Lines(said).size(), 1u) << said;
+        EXPECT_NE(said.find("no sound server"), std::string::npos) << said;
+        // The connection is given up after a second, not two.
+        EXPECT_LT(saidAfter, 1800ms);
+
+        // Plays go on as the game's idle sound would; within a few seconds of the answer they are heard.
+        size_t from = server.Samples().size();
+        auto answered = std::chrono::steady_clock::now();
+        bool heard = false;
+        while (!heard && std::chrono::steady_clock::now() - answered < 10s) {
+            beep->Play();
+            std::this_thread::sleep_for(100ms);
+            heard = sa::Peak(server.Samples(), from) > 0.1;
+        }
+        EXPECT_TRUE(heard) << "nothing heard 10 s after the server answered again";
+        EXPECT_LT(std::chrono::steady_clock::now() - answered, 3s);
+        EXPECT_EQ(Lines(err.Text()).size(), 1u) << err.Text();
     });
 }
+
+// The end of the run waits a little for what still sounds, but a server that hangs right then cannot hold it.
+TEST_P(SoundOnAHungServer, CannotHoldTheQuit) {
+    if (!TestSoundServer::Wanted(GetParam()))
+        GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
+    TestSoundServer server(GetParam());
+    ASSERT_TRUE(server.Start()) << server.ServerLog();
+    ASSERT_TRUE(server.StartRecording());
+    SoundFiles files;
+    files.Tone("warm.wav", 1000, 30, 0.3);
+    files.Tone("last.wav", 700, 2000, 0.5);
+    PlayThenQuitProcess program(files.Root() + "/warm.wav", files.Root() + "/last.wav");
+    ASSERT_TRUE(program.Started());
+    bool heard = Eventually([&] { return sa::Peak(server.Samples()) > 0.1; });
+
+    server.Freeze(true);
+    auto quit = std::chrono::steady_clock::now();
+    EXPECT_TRUE(program.Quit());
+    auto status = program.WaitEnded(5s);
+    auto took = std::chrono::steady_clock::now() - quit;
+    server.Freeze(false);
+    ASSERT_TRUE(heard) << "the program's plays were not heard\n" << server.ServerLog();
+    ASSERT_TRUE(status) << "the program did not end within 5 s of its quit";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    // A fifth of a second for what sounds, and the rest of the ending.
+    EXPECT_LT(took, 1s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundOnAHungServer,
+                         ::testing::Values(TestSoundServer::Kind::PulseAudio,
+                                           TestSoundServer::Kind::PipeWire),
+                         [](const auto& info) { return std::string(TestSoundServer::Name(info.param)); });
 
 TEST(SoundFile, AFileThatGivesNoSoundIsReportedOnceWithoutBlocking) {
     SoundFiles files;
     const std::string dir = files.Root();
-    // An open that waits for a writer is let go by the watch and counted, so the test fails instead of
-    // hanging.
     WatchedFifo fifo(dir + "/SilenceSnd.wav");
     ASSERT_TRUE(fifo.Made());
     std::ofstream(dir + "/OutSnd.wav") << "not a sound";
@@ -216,4 +182,192 @@ TEST(SoundLog, PlaysAreRecordedOnlyWhileTheLogIsOn) {
     beep->Play();
     ASSERT_EQ(fw::Sound::PlayLog().size(), 1u);
     EXPECT_EQ(fw::Sound::PlayLog()[0].name, "beep.wav");
+}
+
+namespace {
+
+// A WAV file's bytes with the given format fields and some frames of silence.
+std::string Wave(uint16_t format, uint16_t channels, uint32_t rate, uint32_t byteRate, uint16_t blockAlign,
+                 uint16_t bits) {
+    std::string b;
+    auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const uint32_t dataSize = 400;
+    b += "RIFF";
+    le(36 + dataSize, 4);
+    b += "WAVEfmt ";
+    le(16, 4);
+    le(format, 2);
+    le(channels, 2);
+    le(rate, 4);
+    le(byteRate, 4);
+    le(blockAlign, 2);
+    le(bits, 2);
+    b += "data";
+    le(dataSize, 4);
+    b.append(dataSize, '\0');
+    return b;
+}
+
+}  // namespace
+
+// Each field of the format is checked before use: a rate of 0 once made the client library abort the game.
+TEST(SoundFile, AHeaderWithAFieldOutOfRangeIsReportedOnceAndNeverPlays) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"RateZero.wav", Wave(1, 1, 0, 0, 2, 16), "sample rate of 0 Hz"},
+        {"RateTooHigh.wav", Wave(1, 1, 400000, 800000, 2, 16), "sample rate of 400000 Hz"},
+        {"NoChannels.wav", Wave(1, 0, 22050, 0, 0, 16), "0 channels"},
+        {"ManyChannels.wav", Wave(1, 40, 22050, 22050 * 80, 80, 16), "40 channels"},
+        {"OddBits.wav", Wave(1, 1, 22050, 22050 * 2, 2, 12), "12-bit"},
+        {"WideBlock.wav", Wave(1, 1, 22050, 22050 * 2, 4, 16), "4 bytes a frame"},
+        {"WrongByteRate.wav", Wave(1, 2, 22050, 22050, 4, 16), "22050 a second"},
+        {"Float.wav", Wave(3, 1, 22050, 22050 * 4, 4, 32), "not a PCM WAV sound"},
+    };
+    SoundFiles files;
+    for (const Case& c : cases) {
+        std::ofstream(files.Root() + "/" + c.name, std::ios::binary) << c.bytes;
+        StderrCapture err;
+        EXPECT_TRUE(fw::Sound::Open(files.Root() + "/" + c.name).IsNil()) << c.name;
+        EXPECT_TRUE(fw::Sound::Open(files.Root() + "/" + c.name).IsNil()) << c.name;
+        auto lines = Lines(err.Text());
+        ASSERT_EQ(lines.size(), 1u) << c.name << ": " << err.Text();
+        EXPECT_NE(lines[0].find(std::string("\"") + c.name + "\""), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    }
+    // Formats within range open, whatever the stream's format: they are converted as they play.
+    for (auto [name, bytes] : {std::pair{"Stereo8.wav", Wave(1, 2, 44100, 44100 * 2, 2, 8)},
+                               std::pair{"Mono16.wav", Wave(1, 1, 8000, 16000, 2, 16)}}) {
+        std::ofstream(files.Root() + "/" + name, std::ios::binary) << bytes;
+        EXPECT_FALSE(fw::Sound::Open(files.Root() + "/" + name).IsNil()) << name;
+    }
+}
+
+namespace {
+
+std::shared_ptr<const fw::SoundMixer::Clip> Clip(std::vector<int16_t> samples, uint32_t rate = 1000,
+                                                 uint32_t channels = 1) {
+    return std::make_shared<const fw::SoundMixer::Clip>(
+        fw::SoundMixer::Clip{std::move(samples), rate, channels});
+}
+
+std::vector<int16_t> MixOnce(fw::SoundMixer& mixer, size_t frames) {
+    std::vector<int16_t> out(frames * mixer.Channels(), 12345);
+    if (!mixer.Mix(out.data(), frames)) out.clear();
+    return out;
+}
+
+}  // namespace
+
+TEST(SoundMixer, PlaysAddUpAtTheirVolumesAndSaturateInsteadOfWrapping) {
+    struct Case {
+        int16_t a;
+        int32_t volumeA;
+        int16_t b;
+        int32_t volumeB;
+        int16_t mixed;
+    };
+    const Case cases[] = {
+        {10000, 100, 5000, 100, 15000},  {10000, 50, 0, 100, 5000},          {10000, 6, -10000, 25, -1900},
+        {20000, 100, 20000, 100, 32767}, {-20000, 100, -20000, 100, -32768}, {32767, 100, 32767, 70, 32767},
+        {-32768, 100, 1, 100, -32767},
+    };
+    for (const Case& c : cases) {
+        fw::SoundMixer mixer(1000, 1);
+        mixer.Start(Clip({c.a, c.a}), c.volumeA);
+        mixer.Start(Clip({c.b, c.b}), c.volumeB);
+        EXPECT_EQ(MixOnce(mixer, 2), (std::vector<int16_t>{c.mixed, c.mixed}))
+            << c.a << "@" << c.volumeA << " + " << c.b << "@" << c.volumeB;
+    }
+}
+
+TEST(SoundMixer, AClipPlaysOutOnceThenTheMixerIsIdle) {
+    fw::SoundMixer mixer(1000, 1);
+    EXPECT_TRUE(mixer.Idle());
+    EXPECT_TRUE(MixOnce(mixer, 4).empty());
+    mixer.Start(Clip({1, 2, 3, 4, 5, 6}), 100);
+    EXPECT_FALSE(mixer.Idle());
+    EXPECT_EQ(MixOnce(mixer, 4), (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(MixOnce(mixer, 4), (std::vector<int16_t>{5, 6, 0, 0}));
+    EXPECT_TRUE(mixer.Idle());
+    EXPECT_TRUE(MixOnce(mixer, 4).empty());
+    // Volume 0 plays nothing at all.
+    mixer.Start(Clip({1, 2}), 0);
+    EXPECT_TRUE(mixer.Idle());
+}
+
+// After a stall, what was asked for meanwhile must not all sound at once.
+TEST(SoundMixer, AfterAStallOnlyRecentPlaysSoundAndAtTheirOwnSpacing) {
+    using std::chrono::milliseconds;
+    auto now = fw::SoundMixer::Clock::now();
+    fw::SoundMixer mixer(1000, 1);
+    // Sounding when the stall began.
+    mixer.Start(Clip(std::vector<int16_t>(500, 3000)), 100, now - milliseconds(5000));
+    std::vector<int16_t> out(4);
+    ASSERT_TRUE(mixer.Mix(out.data(), 4, now - milliseconds(5000)));
+    for (int i = 0; i < 10; ++i) mixer.Start(Clip({1000, 1000}), 100, now - milliseconds(150 + i));
+    mixer.Start(Clip({1000, 1000}), 100, now - milliseconds(60));
+    mixer.Start(Clip({2000, 2000}), 100, now - milliseconds(57));
+    out.assign(6, 0);
+    ASSERT_TRUE(mixer.Mix(out.data(), 6, now));
+    EXPECT_EQ(out, (std::vector<int16_t>{1000, 1000, 0, 2000, 2000, 0}));
+    EXPECT_TRUE(mixer.Idle());
+}
+
+TEST(SoundMixer, AClipOfAnotherFormatIsConvertedToTheStreams) {
+    struct Case {
+        const char* what;
+        uint32_t mixRate, mixChannels;
+        std::shared_ptr<const fw::SoundMixer::Clip> clip;
+        std::vector<int16_t> mixed;
+    };
+    const Case cases[] = {
+        {"mono to stereo", 1000, 2, Clip({100, -200}), {100, 100, -200, -200}},
+        {"stereo to mono", 1000, 1, Clip({100, 300, -200, -400}, 1000, 2), {200, -300}},
+        {"half the rate", 1000, 1, Clip({0, 100, 200}, 500), {0, 50, 100, 150, 200, 100}},
+        {"twice the rate", 1000, 1, Clip({0, 1, 2, 3, 4, 5}, 2000), {0, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        fw::SoundMixer mixer(c.mixRate, c.mixChannels);
+        mixer.Start(c.clip, 100);
+        std::vector<int16_t> all;
+        for (auto part = MixOnce(mixer, 2); !part.empty(); part = MixOnce(mixer, 2))
+            all.insert(all.end(), part.begin(), part.end());
+        while (!all.empty() && all.back() == 0 && all.size() > c.mixed.size()) all.pop_back();
+        EXPECT_EQ(all, c.mixed) << c.what;
+    }
+}
+
+// Plays come from the game's thread while the sound thread mixes: each is mixed exactly once.
+TEST(SoundMixer, PlaysHandedOverFromOtherThreadsWhileItMixesAreEachMixedOnce) {
+    constexpr int kThreads = 4, kPlays = 300;
+    fw::SoundMixer mixer(1000, 1);
+    auto click = Clip({1});
+    // One moment for every play and mix, so none is late however slowly the threads run.
+    const auto at = fw::SoundMixer::Clock::now();
+    std::atomic<int> started{0}, mixed{0};
+    std::vector<std::thread> players;
+    for (int t = 0; t < kThreads; ++t)
+        players.emplace_back([&] {
+            for (int i = 0; i < kPlays; ++i) {
+                // A few plays wait at a time, well below the mixer's limit.
+                while (started.load() - mixed.load() >= 16) std::this_thread::yield();
+                started.fetch_add(1);
+                mixer.Start(click, 100, at);
+            }
+        });
+    int total = 0;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (total < kThreads * kPlays && std::chrono::steady_clock::now() < deadline) {
+        int16_t out = 0;
+        if (mixer.Mix(&out, 1, at)) total += out;
+        mixed.store(total);
+    }
+    for (auto& p : players) p.join();
+    EXPECT_EQ(total, kThreads * kPlays);
 }

@@ -1,5 +1,8 @@
-// A PulseAudio server of one test's own, in a fresh runtime folder that this process then uses, with one null
-// sink whose monitor the test records: the recording holds what this process played and nothing else.
+// A sound server of one test's own (tests/support/sound-server.sh: PulseAudio, or PipeWire with WirePlumber
+// and its PulseAudio service), in a fresh runtime folder that this process then uses, with one null sink
+// whose monitor the test records: the recording holds what this process played and nothing else. Start it
+// from the test's main thread: the server ends when the thread that started it does, so a test that dies
+// leaves none.
 #pragma once
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,8 +31,26 @@ public:
     // The sink's format, which the recording keeps: mono, so a sample is what the mix put out.
     static constexpr int kRate = 22050;
 
-    TestSoundServer() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hisomori-pulse-XXXXXX").string();
+    enum class Kind { PulseAudio, PipeWire };
+    static const char* Name(Kind kind) { return kind == Kind::PulseAudio ? "pulseaudio" : "pipewire"; }
+    // The kind that the run's own server is (scripts/test says so in HISOMORI_SOUND_SERVER), else PulseAudio.
+    static Kind RunKind() {
+        const char* run = std::getenv("HISOMORI_SOUND_SERVER");
+        return run && std::string(run) == Name(Kind::PipeWire) ? Kind::PipeWire : Kind::PulseAudio;
+    }
+    // Whether the tests are to run on this kind: those that HISOMORI_SOUND_SERVERS lists (scripts/test leaves
+    // out a server it did not install beside a desktop's own), every kind when it is not set.
+    static bool Wanted(Kind kind) {
+        const char* list = std::getenv("HISOMORI_SOUND_SERVERS");
+        if (!list) return true;
+        std::istringstream in(list);
+        for (std::string word; in >> word;)
+            if (word == Name(kind)) return true;
+        return false;
+    }
+
+    explicit TestSoundServer(Kind kind = RunKind()) : kind_(kind) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hisomori-sound-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
         for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_CLIENTCONFIG", "PULSE_SERVER", "PULSE_SINK"}) {
             const char* old = std::getenv(name);
@@ -55,18 +77,24 @@ public:
     TestSoundServer(const TestSoundServer&) = delete;
     TestSoundServer& operator=(const TestSoundServer&) = delete;
 
-    // Starts the server and waits until it takes clients. Should the test die, its recorder dies with the
-    // pipe and the server ends itself once no client is left.
+    Kind ServerKind() const { return kind_; }
+
+    // Starts the server (again, after Stop or Kill) and waits until its sink takes clients.
     bool Start() {
-        server_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=10",
-                         "--disallow-exit=yes", "--realtime=no", "--high-priority=no", "--log-level=error",
-                         "--load=module-null-sink sink_name=hisomori rate=22050 channels=1",
-                         "--load=module-native-protocol-unix auth-anonymous=1"},
-                        -1, root_ + "/server.log");
+        std::filesystem::remove(root_ + "/server.ready");
+        std::string script = std::filesystem::path(__FILE__).parent_path() / "sound-server.sh";
+        server_ = Spawn({"setpriv", "--pdeathsig", "TERM", "bash", script, Name(kind_)}, -1,
+                        root_ + "/sound-server.log");
         if (server_ <= 0) return false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (std::system("pactl info >/dev/null 2>&1") == 0) return true;
+            if (std::filesystem::exists(root_ + "/server.ready") &&
+                std::system("pactl info >/dev/null 2>&1") == 0)
+                return true;
+            if (::waitpid(server_, nullptr, WNOHANG) == server_) {
+                server_ = -1;
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -78,28 +106,48 @@ public:
             server_ = -1;
         }
     }
+    // Ends every process of the server at once, as a crash would; Start brings a new one.
+    void Kill() {
+        for (auto& [pid, name] : Processes()) ::kill(pid, SIGKILL);
+        Stop();
+    }
     // Stops the server in its tracks, as a hung one: it keeps its socket but answers nothing.
     void Freeze(bool frozen) {
-        if (server_ > 0) ::kill(server_, frozen ? SIGSTOP : SIGCONT);
+        for (auto& [pid, name] : Processes())
+            if (name != "dbus") ::kill(pid, frozen ? SIGSTOP : SIGCONT);
+    }
+    // The server's processes that serve sound (PipeWire's three, or PulseAudio), for measuring them.
+    std::vector<pid_t> SoundPids() {
+        std::vector<pid_t> pids;
+        for (auto& [pid, name] : Processes())
+            if (name != "dbus") pids.push_back(pid);
+        return pids;
     }
     std::string ServerLog() const {
-        std::ifstream in(root_ + "/server.log");
-        return {std::istreambuf_iterator<char>(in), {}};
+        std::string all;
+        for (const char* name :
+             {"sound-server", "pulseaudio", "dbus", "pipewire", "wireplumber", "pipewire-pulse"}) {
+            std::ifstream in(root_ + "/" + name + ".log");
+            if (in) all += std::string(name) + ": " + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return all;
     }
 
-    // Records the sink's monitor from now on; returns once the first samples have come. The latency is kept
-    // short: with a long one the null sink has been seen to drop short plays.
+    // Records the sink's monitor from now on (after a restart, on to what was recorded before); returns once
+    // the first samples have come. The latency is kept short: with a long one PulseAudio's monitor misses
+    // sample-cache plays.
     bool StartRecording() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
         recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le", "--rate=22050",
-                           "--channels=1", "--latency-msec=10"},
+                           "--channels=1", "--latency-msec=20"},
                           fds[1], root_ + "/parec.log");
         ::close(fds[1]);
         if (recorder_ <= 0) {
             ::close(fds[0]);
             return false;
         }
+        size_t before = Samples().size();
         reader_ = std::thread([this, fd = fds[0]] {
             char buf[4096];
             ssize_t n;
@@ -113,7 +161,7 @@ public:
         while (std::chrono::steady_clock::now() < deadline) {
             {
                 std::lock_guard<std::mutex> g(lock_);
-                if (bytes_.size() >= 2 * kRate / 50) return true;
+                if (bytes_.size() / 2 >= before + kRate / 50) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -147,6 +195,15 @@ public:
     }
 
 private:
+    std::vector<std::pair<pid_t, std::string>> Processes() const {
+        std::vector<std::pair<pid_t, std::string>> list;
+        std::ifstream in(root_ + "/server.pids");
+        pid_t pid;
+        std::string name;
+        while (in >> pid >> name) list.emplace_back(pid, name);
+        return list;
+    }
+
     // Runs a program with this process's environment, but no X display or session bus to reach.
     static pid_t Spawn(std::vector<std::string> args, int out, const std::string& log) {
         posix_spawn_file_actions_t actions;
@@ -171,6 +228,7 @@ private:
         return pid;
     }
 
+    Kind kind_;
     std::string root_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     pid_t server_ = -1;

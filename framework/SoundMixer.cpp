@@ -1,0 +1,96 @@
+#include "framework/SoundMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace fw {
+
+SoundMixer::SoundMixer(uint32_t rate, uint32_t channels) : rate_(rate), channels_(std::max(channels, 1u)) {}
+
+void SoundMixer::Start(std::shared_ptr<const Clip> clip, int32_t volume, Clock::time_point asked) {
+    if (!clip || clip->rate == 0 || clip->channels == 0 || clip->Frames() == 0 || volume <= 0) return;
+    std::lock_guard<std::mutex> g(lock_);
+    // Nobody may be mixing (no server): what is already too late goes now, so the list stays short.
+    std::erase_if(waiting_, [&](const Voice& v) { return asked - v.asked > kLatePlay; });
+    if (waiting_.size() >= kMaxVoices) return;
+    waiting_.push_back(Voice{std::move(clip), std::min(volume, 100), asked, 0.0});
+}
+
+bool SoundMixer::Mix(int16_t* out, size_t frames, Clock::time_point now) {
+    if (now - lastMix_ > kLatePlay) playing_.clear();
+    lastMix_ = now;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        std::erase_if(waiting_, [&](const Voice& v) { return now - v.asked > kLatePlay; });
+        if (!waiting_.empty()) {
+            auto first =
+                std::min_element(waiting_.begin(), waiting_.end(), [](const Voice& a, const Voice& b) {
+                    return a.asked < b.asked;
+                })->asked;
+            for (Voice& v : waiting_) {
+                if (playing_.size() >= kMaxVoices) break;
+                v.wait = static_cast<size_t>(std::chrono::duration<double>(v.asked - first).count() * rate_);
+                playing_.push_back(std::move(v));
+            }
+        }
+        waiting_.clear();
+    }
+    if (playing_.empty() || frames == 0) return false;
+    sum_.assign(frames * channels_, 0);
+    std::erase_if(playing_, [&](Voice& v) { return !AddTo(v, frames); });
+    constexpr int32_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
+    for (size_t i = 0; i < sum_.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(sum_[i], lo, hi));
+    return true;
+}
+
+// Adds the voice's next frames to the sum, reading the clip at its own rate (linear between its frames) and
+// spreading or folding its channels onto the stream's. False once the clip has ended.
+bool SoundMixer::AddTo(Voice& v, size_t frames) {
+    const Clip& c = *v.clip;
+    const size_t length = c.Frames();
+    const double step = static_cast<double>(c.rate) / rate_;
+    auto at = [&](size_t frame, uint32_t channel) -> int32_t {
+        if (frame >= length) return 0;
+        const int16_t* f = &c.samples[frame * c.channels];
+        if (channels_ == c.channels) return f[channel];
+        if (channels_ == 1) {
+            int32_t total = 0;
+            for (uint32_t k = 0; k < c.channels; ++k) total += f[k];
+            return total / static_cast<int32_t>(c.channels);
+        }
+        return f[c.channels == 1 ? 0 : channel % c.channels];
+    };
+    const size_t waited = std::min(v.wait, frames);
+    v.wait -= waited;
+    for (size_t i = waited; i < frames; ++i) {
+        auto frame = static_cast<size_t>(v.position);
+        if (frame >= length) return false;
+        double part = v.position - static_cast<double>(frame);
+        for (uint32_t ch = 0; ch < channels_; ++ch) {
+            int32_t s = at(frame, ch);
+            if (part > 0.0) s += static_cast<int32_t>(std::lround(part * (at(frame + 1, ch) - s)));
+            sum_[i * channels_ + ch] += s * v.volume / 100;
+        }
+        v.position += step;
+    }
+    return v.wait > 0 || static_cast<size_t>(v.position) < length;
+}
+
+void SoundMixer::Postpone(Clock::duration by) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (Voice& v : waiting_) v.asked += by;
+}
+
+bool SoundMixer::Idle() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return waiting_.empty() && playing_.empty();
+}
+
+void SoundMixer::Clear() {
+    std::lock_guard<std::mutex> g(lock_);
+    waiting_.clear();
+    playing_.clear();
+}
+
+}  // namespace fw

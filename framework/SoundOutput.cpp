@@ -1,0 +1,314 @@
+#include "framework/SoundOutput.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace fw {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How far ahead of the server the mix is written, and how much more the server asks for at a time. A play
+// while others sound is heard after at most what was written before it; one after a quiet spell at once. The
+// server keeps its own buffer at the difference of the first and twice the second: PulseAudio's sink wakes
+// that often, so the two must not come close (with a request of half the buffer, its null sink wakes every
+// half millisecond and costs a tenth of a core even while the stream is corked).
+constexpr auto kAhead = 40ms;
+constexpr auto kRequest = 10ms;
+// A connection that is not ready in this time is given up: the server took the socket but does not answer.
+constexpr auto kConnectWait = 1s;
+// A failed or lost connection is tried again after 2 s, then ever later up to 16 s; a play tries again
+// sooner, once a second at most, so a server that comes back is heard within about a second.
+constexpr auto kFirstRetry = 2s;
+constexpr auto kLastRetry = 16s;
+constexpr auto kPlayRetry = 1s;
+// The longest the end of the run waits for what still sounds.
+constexpr auto kQuitDrain = 200ms;
+
+void Unref(pa_operation* o) {
+    if (o) pa_operation_unref(o);
+}
+
+}  // namespace
+
+SoundOutput& SoundOutput::Get(uint32_t rate, uint32_t channels) {
+    static SoundOutput output(rate, channels);
+    return output;
+}
+
+SoundOutput::SoundOutput(uint32_t rate, uint32_t channels)
+    : mixer_(std::clamp<uint32_t>(rate, 1, PA_RATE_MAX), std::clamp<uint32_t>(channels, 1, 2)),
+      retry_(kFirstRetry) {
+    loop_ = pa_threaded_mainloop_new();
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (loop_ && wakeFd_ >= 0) {
+        api_ = pa_threaded_mainloop_get_api(loop_);
+        pa_threaded_mainloop_set_name(loop_, "hisomori-sound");
+        wake_ = api_->io_new(api_, wakeFd_, PA_IO_EVENT_INPUT, OnWake, this);
+    }
+    if (!wake_ || pa_threaded_mainloop_start(loop_) < 0) {
+        if (wake_) api_->io_free(wake_);
+        if (loop_) pa_threaded_mainloop_free(loop_);
+        if (wakeFd_ >= 0) ::close(wakeFd_);
+        loop_ = nullptr;
+        wake_ = nullptr;
+        wakeFd_ = -1;
+        std::fprintf(stderr,
+                     "hisomori: no sound (the sound thread could not start); playing without sound\n");
+        return;
+    }
+    Wake();  // connects
+}
+
+SoundOutput::~SoundOutput() {
+    if (!loop_) return;
+    pa_threaded_mainloop_lock(loop_);
+    auto deadline = Clock::now() + kQuitDrain;
+    while (context_ && (!mixer_.Idle() || !corked_) && Clock::now() < deadline) {
+        pa_threaded_mainloop_unlock(loop_);
+        std::this_thread::sleep_for(2ms);
+        pa_threaded_mainloop_lock(loop_);
+    }
+    Disconnect();
+    CancelTimer(retryTimer_);
+    api_->io_free(wake_);
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+    ::close(wakeFd_);
+}
+
+void SoundOutput::Play(std::shared_ptr<const SoundMixer::Clip> clip, int32_t volume) {
+    if (!loop_) return;
+    mixer_.Start(std::move(clip), volume);
+    Wake();
+}
+
+void SoundOutput::Wake() {
+    uint64_t one = 1;
+    // A full counter already holds a wake-up.
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void SoundOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    auto& out = *static_cast<SoundOutput*>(self);
+    uint64_t count;
+    [[maybe_unused]] ssize_t n = ::read(fd, &count, sizeof count);
+    if (!out.context_) {
+        if (!out.lastTry_ || Clock::now() - *out.lastTry_ >= kPlayRetry) out.Connect();
+    } else if (!out.stream_) {
+        if (pa_context_get_state(out.context_) == PA_CONTEXT_READY) out.OpenStream();
+    } else {
+        out.Feed();
+    }
+}
+
+void SoundOutput::Connect() {
+    CancelTimer(retryTimer_);
+    lastTry_ = Clock::now();
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "ひそもり");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "hisomori");
+    context_ = pa_context_new_with_proplist(api_, nullptr, props);
+    pa_proplist_free(props);
+    if (!context_) {
+        Lost(PA_ERR_INTERNAL);
+        return;
+    }
+    pa_context_set_state_callback(context_, OnContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        Lost(pa_context_errno(context_));
+        return;
+    }
+    connectTimer_ = After(kConnectWait, [](SoundOutput& out) {
+        out.CancelTimer(out.connectTimer_);
+        out.Lost(PA_ERR_TIMEOUT);
+    });
+}
+
+void SoundOutput::OnContextState(pa_context* context, void* self) {
+    auto& out = *static_cast<SoundOutput*>(self);
+    pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        out.CancelTimer(out.connectTimer_);
+        out.retry_ = kFirstRetry;
+        out.reported_ = false;
+        out.keepStream_ = false;
+        Unref(pa_context_get_server_info(
+            context,
+            [](pa_context*, const pa_server_info* info, void* self) {
+                if (info && info->server_name && std::strstr(info->server_name, "PipeWire"))
+                    static_cast<SoundOutput*>(self)->keepStream_ = true;
+            },
+            &out));
+        out.OpenStream();
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        out.Lost(pa_context_errno(context));
+    }
+}
+
+void SoundOutput::OpenStream() {
+    opening_ = Clock::now();
+    pa_sample_spec spec{PA_SAMPLE_S16LE, mixer_.Rate(), static_cast<uint8_t>(mixer_.Channels())};
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "ひそもり");
+    stream_ = pa_stream_new_with_proplist(context_, "sound effects", &spec, nullptr, props);
+    pa_proplist_free(props);
+    if (!stream_) {
+        Lost(pa_context_errno(context_));
+        return;
+    }
+    pa_stream_set_state_callback(stream_, OnStreamState, this);
+    pa_stream_set_write_callback(stream_, OnWrite, this);
+    auto ahead = static_cast<uint32_t>(
+        pa_usec_to_bytes(std::chrono::duration_cast<std::chrono::microseconds>(kAhead).count(), &spec));
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = ahead;
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = ahead / 2;
+    attr.fragsize = static_cast<uint32_t>(-1);
+    corked_ = true;
+    if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0)
+        Lost(pa_context_errno(context_));
+}
+
+void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
+    auto& out = *static_cast<SoundOutput*>(self);
+    pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        out.streaming_ = true;
+        out.mixer_.Postpone(Clock::now() - std::min(out.opening_, out.lastTry_.value_or(out.opening_)));
+        out.Feed();
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        out.Lost(pa_context_errno(out.context_));
+    }
+}
+
+void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
+    static_cast<SoundOutput*>(self)->Feed();
+}
+
+// Writes as much of the mix as the server asks for. When nothing sounds any more, silence follows until the
+// server holds no sound; then, on PipeWire, the stream is corked and emptied (a corked stream costs it
+// nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio it is closed (a
+// corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining instead of the
+// silence has been seen to leave PipeWire's stream stuck after a stall.)
+void SoundOutput::Feed() {
+    if (!streaming_) return;
+    size_t bytes = pa_stream_writable_size(stream_);
+    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+    if (bytes == static_cast<size_t>(-1) || !attr) return;
+    if (corked_) bytes = std::max<size_t>(bytes, attr->tlength);
+    const size_t frameBytes = sizeof(int16_t) * mixer_.Channels();
+    const size_t frames = bytes / frameBytes;
+    if (frames == 0) return;
+    buffer_.resize(frames * mixer_.Channels());
+    if (mixer_.Mix(buffer_.data(), frames)) {
+        quiet_ = 0;
+    } else if (corked_) {
+        return;
+    } else if (quiet_ >= size_t{attr->tlength} + attr->minreq) {
+        if (keepStream_) {
+            corked_ = true;
+            Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+            Unref(pa_stream_flush(stream_, nullptr, nullptr));
+        } else {
+            CloseStream();
+        }
+        return;
+    } else {
+        std::fill(buffer_.begin(), buffer_.end(), int16_t{0});
+        quiet_ += frames * frameBytes;
+    }
+    if (pa_stream_write(stream_, buffer_.data(), frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        Lost(pa_context_errno(context_));
+        return;
+    }
+    if (corked_) {
+        corked_ = false;
+        Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    }
+}
+
+void SoundOutput::Lost(int error) {
+    Disconnect();
+    mixer_.Clear();
+    ArmRetry(retry_);
+    retry_ = std::min<Clock::duration>(retry_ * 2, kLastRetry);
+    if (reported_) return;
+    reported_ = true;
+    std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", pa_strerror(error));
+}
+
+void SoundOutput::CloseStream() {
+    if (stream_) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+    streaming_ = false;
+    corked_ = true;
+}
+
+void SoundOutput::Disconnect() {
+    CancelTimer(connectTimer_);
+    CloseStream();
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+}
+
+void SoundOutput::ArmRetry(Clock::duration after) {
+    CancelTimer(retryTimer_);
+    retryTimer_ = After(after, [](SoundOutput& out) {
+        out.CancelTimer(out.retryTimer_);
+        if (!out.context_) out.Connect();
+    });
+}
+
+void SoundOutput::CancelTimer(pa_time_event*& timer) {
+    if (timer) api_->time_free(timer);
+    timer = nullptr;
+}
+
+pa_time_event* SoundOutput::After(Clock::duration delay, void (*fire)(SoundOutput&)) {
+    struct Call {
+        SoundOutput* out;
+        void (*fire)(SoundOutput&);
+    };
+    timeval when;
+    pa_gettimeofday(&when);
+    pa_timeval_add(
+        &when, static_cast<pa_usec_t>(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()));
+    // Freed with its event; an event may be freed from its own callback.
+    auto* call = new Call{this, fire};
+    pa_time_event* e = api_->time_new(
+        api_, &when,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+            auto* c = static_cast<Call*>(data);
+            c->fire(*c->out);
+        },
+        call);
+    if (e) {
+        api_->time_set_destroy(
+            e, [](pa_mainloop_api*, pa_time_event*, void* data) { delete static_cast<Call*>(data); });
+    } else {
+        delete call;
+    }
+    return e;
+}
+
+}  // namespace fw

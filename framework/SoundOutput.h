@@ -1,0 +1,74 @@
+// The game's one playback stream on the desktop's sound server (PulseAudio, or PipeWire's PulseAudio
+// service), fed by a SoundMixer. Everything that talks to the server runs on the client library's own
+// thread: a play only hands its sound to the mixer and wakes that thread.
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "framework/SoundMixer.h"
+
+namespace fw {
+
+class SoundOutput {
+public:
+    // The output, made at the first call with the format of the first sound the game opened: the game's own
+    // sounds reach the server unconverted, others are converted as they play. It starts connecting at once.
+    static SoundOutput& Get(uint32_t rate, uint32_t channels);
+    // At most a short while for what still sounds, so a sound played just before the end is heard.
+    ~SoundOutput();
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
+
+    // Starts the sound at a volume from 1 to 100. Never waits for the server: without one, or while it does
+    // not answer, the play is dropped.
+    void Play(std::shared_ptr<const SoundMixer::Clip> clip, int32_t volume);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    SoundOutput(uint32_t rate, uint32_t channels);
+    void Wake();
+
+    void Connect();
+    void OpenStream();
+    void CloseStream();
+    void Feed();
+    void Lost(int error);
+    void Disconnect();
+    void ArmRetry(Clock::duration after);
+    void CancelTimer(pa_time_event*& timer);
+    pa_time_event* After(Clock::duration delay, void (*fire)(SoundOutput&));
+
+    static void OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self);
+    static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnWrite(pa_stream*, size_t, void* self);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_mainloop_api* api_ = nullptr;
+    int wakeFd_ = -1;
+    pa_io_event* wake_ = nullptr;
+
+    // The rest belongs to the loop's thread, or to whoever holds the loop's lock.
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    SoundMixer mixer_;
+    std::vector<int16_t> buffer_;
+    bool streaming_ = false;   // the stream is ready
+    bool keepStream_ = false;  // the server is PipeWire: an idle stream is corked, not closed
+    Clock::time_point opening_{};
+    bool corked_ = true;
+    size_t quiet_ = 0;  // bytes of silence written since the last sound
+    pa_time_event* connectTimer_ = nullptr;
+    pa_time_event* retryTimer_ = nullptr;
+    std::optional<Clock::time_point> lastTry_;
+    Clock::duration retry_;
+    bool reported_ = false;
+};
+
+}  // namespace fw

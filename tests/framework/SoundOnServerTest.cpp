@@ -1,0 +1,284 @@
+// Sound on real servers of the test's own, PulseAudio and PipeWire, heard by recording the server's output.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/Sound.h"
+#include "tests/support/InFreshProcess.h"
+#include "tests/support/SoundAnalysis.h"
+#include "tests/support/SoundFiles.h"
+#include "tests/support/TestSoundServer.h"
+
+using namespace std::chrono_literals;
+namespace sa = sound_analysis;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRate = TestSoundServer::kRate;
+static_assert(SoundFiles::kRate == kRate);
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The strongest amplitude of a tone in any 20 ms of the recording from `from` on.
+double StrongestTone(const std::vector<int16_t>& rec, size_t from, double freq) {
+    double best = 0.0;
+    for (size_t at = from; at + kRate / 50 <= rec.size(); at += kRate / 200)
+        best = std::max(best, sa::ToneAmplitude(rec, at, kRate / 50, freq, kRate));
+    return best;
+}
+
+class SoundOnServer : public ::testing::TestWithParam<TestSoundServer::Kind> {
+protected:
+    SoundOnServer() : server(GetParam()) {}
+    TestSoundServer server;
+    SoundFiles files;
+
+    void SetUp() override {
+        if (!TestSoundServer::Wanted(GetParam()))
+            GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
+    }
+    // The process has one connection to the sound server, with its retries and its one report: each test
+    // meets the server in a fresh process, as a program just started does.
+    void StartServer() {
+        ASSERT_TRUE(server.Start()) << server.ServerLog();
+        ASSERT_TRUE(server.StartRecording());
+    }
+
+    // Plays the sound every 100 ms, as the game's tick would, until the recording holds its tone from `from`
+    // on; gives up after the bound. Returns when it was heard, measured from `since`; also when each play
+    // started and how long it took, through `onPlay`.
+    std::optional<double> PlayUntilHeard(const fw::Ref<fw::Sound>& sound, double freq, size_t from,
+                                         Clock::time_point since, std::chrono::seconds bound,
+                                         const std::function<void(Clock::duration)>& onPlay = {}) {
+        auto start = Clock::now();
+        for (int i = 0; Clock::now() - start < bound; ++i) {
+            std::this_thread::sleep_until(start + i * 100ms);
+            auto before = Clock::now();
+            sound->Play();
+            if (onPlay) onPlay(Clock::now() - before);
+            if (StrongestTone(server.Samples(), from, freq) > 0.1) return Seconds(Clock::now() - since);
+        }
+        return std::nullopt;
+    }
+
+    // A connection that carries sound, whenever the sound back end makes it: a quiet tone of its own is
+    // played until it is heard. Returns where the recording stands once it has died away.
+    size_t Connect() {
+        auto hello = files.Tone("hello.wav", 300, 30, 0.2);
+        EXPECT_FALSE(hello.IsNil());
+        EXPECT_TRUE(PlayUntilHeard(hello, 300, server.Samples().size(), Clock::now(), 10s))
+            << "nothing was heard on the server\n"
+            << server.ServerLog();
+        return server.RecordFor(0.3).size();
+    }
+};
+
+}  // namespace
+
+TEST_P(SoundOnServer, ASoundPlayedAgainAndAgainIsHeardEveryTime) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto beep = files.Tone("beep.wav", 1000, 30, 0.5);
+        ASSERT_FALSE(beep.IsNil());
+        size_t from = Connect();
+        auto start = Clock::now();
+        std::vector<Clock::duration> gaps;
+        auto last = start;
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_until(start + i * 150ms);
+            beep->Play();
+            auto now = Clock::now();
+            if (i > 0) gaps.push_back(now - last);
+            last = now;
+        }
+        auto recording = server.RecordFor(0.5);
+        // In 5 ms windows, a new onset needs 20 ms of quiet after a 30 ms beep. A busy machine may start a
+        // play so late that it follows the next one closely and the two sound as one: such pairs may count
+        // once.
+        int merged = 0;
+        for (auto gap : gaps) merged += gap < 70ms ? 1 : 0;
+        ASSERT_LE(merged, 5) << "the machine was too busy to space the plays";
+        std::vector<int16_t> since(recording.begin() + static_cast<std::ptrdiff_t>(from), recording.end());
+        int onsets = sa::CountOnsets(sa::Envelope(since, kRate / 200), 0.1, 4);
+        EXPECT_LE(onsets, 30);
+        EXPECT_GE(onsets, 30 - merged);
+    });
+}
+
+TEST_P(SoundOnServer, EachVolumeStepSoundsAtItsShareOfTheFullAmplitude) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto tone = files.Tone("tone.wav", 500, 150, 0.8);
+        ASSERT_FALSE(tone.IsNil());
+        Connect();
+        // The sound player's steps, then sound off.
+        for (int volume : {100, 70, 50, 35, 25, 17, 12, 8, 6, 0}) {
+            size_t from = server.Samples().size();
+            tone->Volume(volume);
+            tone->Play();
+            double peak = sa::Peak(server.RecordFor(0.4), from);
+            double expected = 0.8 * volume / 100.0;
+            EXPECT_NEAR(peak, expected, 0.1 * expected + 0.002) << "volume " << volume;
+        }
+    });
+}
+
+TEST_P(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto low = files.Tone("low.wav", 440, 300, 0.4);
+        auto high = files.Tone("high.wav", 1320, 300, 0.4);
+        ASSERT_FALSE(low.IsNil());
+        ASSERT_FALSE(high.IsNil());
+        size_t from = Connect();
+        low->Play();
+        high->Play();
+        auto recording = server.RecordFor(0.7);
+        // Somewhere a tenth of a second holds both tones at their full amplitude: they were mixed.
+        double both = 0.0;
+        for (size_t at = from; at + kRate / 10 <= recording.size(); at += kRate / 40)
+            both = std::max(both, std::min(sa::ToneAmplitude(recording, at, kRate / 10, 440, kRate),
+                                           sa::ToneAmplitude(recording, at, kRate / 10, 1320, kRate)));
+        EXPECT_GT(both, 0.3);
+    });
+}
+
+// A server that hangs for 5 s while the game's tick plays on: no play holds the tick, the sound comes back
+// within a second of the server's return, and what was played meanwhile does not come out at once, louder
+// than one play. Once with only a sound heard before, once with a sound first played during the hang too,
+// which must be heard after it.
+TEST_P(SoundOnServer, AServerStoppedForFiveSecondsHoldsNoTickAndComesBackAtTheNormalLevel) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto tick = files.Tone("tick.wav", 1000, 50, 0.5);
+        auto fresh = files.Tone("fresh.wav", 1500, 50, 0.5);
+        ASSERT_FALSE(tick.IsNil());
+        ASSERT_FALSE(fresh.IsNil());
+        Connect();
+        for (bool firstPlayDuringTheHang : {false, true}) {
+            SCOPED_TRACE(firstPlayDuringTheHang ? "a sound first played during the hang"
+                                                : "known sounds only");
+            size_t from = server.Samples().size();
+            ASSERT_TRUE(PlayUntilHeard(tick, 1000, from, Clock::now(), 10s));
+            double normal = sa::Peak(server.RecordFor(0.3), from);
+
+            Clock::duration longest{};
+            auto measure = [&](Clock::duration d) { longest = std::max(longest, d); };
+            server.Freeze(true);
+            size_t frozenAt = server.Samples().size();
+            auto start = Clock::now();
+            for (int i = 0; i < 50; ++i) {
+                std::this_thread::sleep_until(start + i * 100ms);
+                auto before = Clock::now();
+                (i == 10 && firstPlayDuringTheHang ? fresh : tick)->Play();
+                measure(Clock::now() - before);
+            }
+            server.Freeze(false);
+            auto back = Clock::now();
+            size_t thawedAt = server.Samples().size();
+            auto tickAgain = PlayUntilHeard(tick, 1000, thawedAt, back, 5s, measure);
+            std::optional<double> freshAgain;
+            if (firstPlayDuringTheHang) freshAgain = PlayUntilHeard(fresh, 1500, thawedAt, back, 5s, measure);
+            auto recording = server.RecordFor(0.5);
+
+            EXPECT_LE(longest, 50ms) << "a play held the tick for "
+                                     << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                     << " ms";
+            ASSERT_TRUE(tickAgain) << "the sound heard before the hang was not heard again within 5 s";
+            EXPECT_LE(*tickAgain, 1.0)
+                << "the sound heard before the hang came back after " << *tickAgain << " s";
+            if (firstPlayDuringTheHang) {
+                ASSERT_TRUE(freshAgain) << "the sound first played during the hang was not heard within 5 s";
+                // It is tried once the other sound is back, so its second counts from there.
+                EXPECT_LE(*freshAgain - *tickAgain, 1.0) << "the sound first played during the hang came "
+                                                         << *freshAgain - *tickAgain << " s after the other";
+            }
+            EXPECT_LE(sa::Peak(recording, frozenAt), normal * 1.15 + 0.01) << "one play peaks at " << normal;
+        }
+    });
+}
+
+// The server ends at once (a crash) and a new one comes up 7 s later, long after the first tries to reach it.
+TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOfItsReturn) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto tick = files.Tone("tick.wav", 1000, 50, 0.5);
+        ASSERT_FALSE(tick.IsNil());
+        size_t from = Connect();
+        ASSERT_TRUE(PlayUntilHeard(tick, 1000, from, Clock::now(), 10s));
+        server.StopRecording();
+        server.Kill();
+        auto start = Clock::now();
+        for (int i = 0; i < 70; ++i) {
+            std::this_thread::sleep_until(start + i * 100ms);
+            tick->Play();
+        }
+        ASSERT_TRUE(server.Start()) << server.ServerLog();
+        auto back = Clock::now();
+        ASSERT_TRUE(server.StartRecording());
+        auto heard = PlayUntilHeard(tick, 1000, server.Samples().size(), back, 20s);
+        ASSERT_TRUE(heard) << "not heard within 20 s of the server's return";
+        EXPECT_LE(*heard, 3.0) << "heard " << *heard << " s after the server's return";
+    });
+}
+
+// The game's quit right after a sound's first play (the end sound of the first game, say): a program of its
+// own plays as the tick does until told to quit, then plays the new sound and ends the way the game does.
+TEST_P(SoundOnServer, APlayRightBeforeQuitIsHeard) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    files.Tone("warm.wav", 1000, 30, 0.3);
+    files.Tone("last.wav", 700, 150, 0.5);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "play_then_quit";
+    std::string warm = files.Root() + "/warm.wav", last = files.Root() + "/last.wav";
+    std::vector<char*> argv{program.data(), warm.data(), last.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+
+    auto deadline = Clock::now() + 10s;
+    while (StrongestTone(server.Samples(), 0, 1000) < 0.1 && Clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    bool warmHeard = StrongestTone(server.Samples(), 0, 1000) >= 0.1;
+    size_t from = server.RecordFor(0.3).size();
+    EXPECT_EQ(::write(fds[1], "\n", 1), 1);
+    ::close(fds[1]);
+    int status = -1;
+    deadline = Clock::now() + 10s;
+    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    if (Clock::now() >= deadline) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the program did not quit within 10 s";
+    }
+    auto recording = server.RecordFor(0.5);
+    ASSERT_TRUE(warmHeard) << "the program's plays were not heard\n" << server.ServerLog();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_GT(StrongestTone(recording, from, 700), 0.25) << "the last play was not heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundOnServer,
+                         ::testing::Values(TestSoundServer::Kind::PulseAudio,
+                                           TestSoundServer::Kind::PipeWire),
+                         [](const auto& info) { return std::string(TestSoundServer::Name(info.param)); });

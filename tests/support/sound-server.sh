@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A private sound server for the tests, of either kind that Debian desktops run:
+#   sound-server.sh pulseaudio   PulseAudio
+#   sound-server.sh pipewire     PipeWire with WirePlumber and its PulseAudio service, on a session bus of its own
+# It runs in $XDG_RUNTIME_DIR (which must be private to the caller) with one null sink, "hisomori", mono at
+# 22050 Hz, the default sink, whose monitor the tests record. No device is opened, no realtime priority taken,
+# no D-Bus activation, systemd unit or autospawn can start anything, and the user's own configuration and state
+# are never read or written. The processes it starts are listed in $XDG_RUNTIME_DIR/server.pids, one a line:
+# the process id and the name of its log ($XDG_RUNTIME_DIR/NAME.log); "dbus" is the bus, the others serve sound.
+# Once the sink is the default one, it creates $XDG_RUNTIME_DIR/server.ready.
+# It runs until SIGTERM; the servers end with it, also when it is killed, and it ends when its parent does, so
+# start it with `setpriv --pdeathsig TERM` (as pulse-lib.sh and TestSoundServer.h do).
+set -u
+kind="$1"
+dir="$XDG_RUNTIME_DIR"
+pids=()
+stop() {
+  # A stopped server would keep the signal pending: let it go on to take it.
+  [ ${#pids[@]} -gt 0 ] && kill -TERM "${pids[@]}" 2>/dev/null && kill -CONT "${pids[@]}" 2>/dev/null
+  wait
+  exit 0
+}
+trap stop TERM INT HUP
+run() {  # name (of its log), command...
+  local name="$1"
+  shift
+  setpriv --pdeathsig TERM "$@" >"$dir/$name.log" 2>&1 &
+  pids+=($!)
+  echo "$! $name" >>"$dir/server.pids"
+}
+wait_socket() {
+  local i
+  for i in $(seq 1 400); do
+    [ -S "$dir/$1" ] && return 0
+    sleep 0.05
+  done
+}
+: >"$dir/server.pids"
+rm -f "$dir/server.ready"
+
+# No X display and no user's bus: a server must not reach the desktop's.
+unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER PULSE_SINK PULSE_SOURCE PULSE_COOKIE PULSE_RUNTIME_PATH PULSE_STATE_PATH
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+export XDG_CONFIG_HOME="$dir/server-config" XDG_STATE_HOME="$dir/server-state" XDG_DATA_HOME="$dir/server-data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
+export PULSE_CLIENTCONFIG="$dir/server-client.conf"
+printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+
+case "$kind" in
+pulseaudio)
+  run pulseaudio pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 --disallow-exit=yes \
+    --realtime=no --high-priority=no --log-level=error \
+    --load="module-null-sink sink_name=hisomori rate=22050 channels=1" \
+    --load="module-native-protocol-unix auth-anonymous=1"
+  ;;
+pipewire)
+  # The desktop's configuration less the realtime module (a root test server would take realtime
+  # priority), less every device monitor (it would open the user's sound card), plus the null sink.
+  no_rt='s/\{\s*name = libpipewire-module-rt\b.*?flags = \[[^\]]*\]\s*\}//s'
+  mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire-pulse.conf.d" "$XDG_CONFIG_HOME/wireplumber/main.lua.d" \
+    "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+  for f in pipewire.conf pipewire-pulse.conf; do
+    perl -0pe "$no_rt" "/usr/share/pipewire/$f" >"$XDG_CONFIG_HOME/pipewire/$f"
+  done
+  perl -0pe "$no_rt" /usr/share/wireplumber/wireplumber.conf >"$XDG_CONFIG_HOME/wireplumber/wireplumber.conf"
+  printf '%s\n' 'alsa_monitor.enabled = false' 'v4l2_monitor.enabled = false' \
+    'libcamera_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/main.lua.d/51-hisomori.lua"
+  printf '%s\n' 'bluez_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/51-hisomori.lua"
+  cat >"$XDG_CONFIG_HOME/pipewire/pipewire-pulse.conf.d/hisomori.conf" <<'EOF'
+pulse.cmd = [
+    { cmd = "load-module" args = "module-null-sink sink_name=hisomori rate=22050 channels=1" flags = [ ] }
+]
+EOF
+  # A bus of its own with no service folders, so nothing is activated through it.
+  cat >"$dir/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  run dbus dbus-daemon --nofork --nopidfile --config-file="$dir/bus.conf"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
+  wait_socket bus
+  # Neither the session manager nor the PulseAudio service tries again when PipeWire is not there yet.
+  run pipewire pipewire
+  wait_socket pipewire-0
+  run wireplumber wireplumber
+  run pipewire-pulse pipewire-pulse
+  ;;
+*)
+  echo "sound-server.sh: unknown server kind '$kind' (pulseaudio or pipewire)" >&2
+  exit 2
+  ;;
+esac
+
+# The null sink becomes the default one once it is there (PipeWire's service may make a sink of its own first).
+for i in $(seq 1 400); do
+  pactl set-default-sink hisomori >/dev/null 2>&1 && break
+  sleep 0.05
+done
+touch "$dir/server.ready"
+wait
