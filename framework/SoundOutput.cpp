@@ -167,13 +167,14 @@ void SoundOutput::OpenStream() {
     }
     pa_stream_set_state_callback(stream_, OnStreamState, this);
     pa_stream_set_write_callback(stream_, OnWrite, this);
-    auto ahead = static_cast<uint32_t>(
-        pa_usec_to_bytes(std::chrono::duration_cast<std::chrono::microseconds>(kAhead).count(), &spec));
+    auto bytes = [&spec](std::chrono::microseconds t) {
+        return static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(t.count()), &spec));
+    };
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = ahead;
+    attr.tlength = bytes(kAhead);
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = ahead / 2;
+    attr.minreq = bytes(kRequest);
     attr.fragsize = static_cast<uint32_t>(-1);
     corked_ = true;
     if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0)
