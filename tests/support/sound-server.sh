@@ -85,6 +85,9 @@ EOF
   </policy>
 </busconfig>
 EOF
+  # A server killed before (a test's crash) leaves its sockets behind, which would pass for the new ones.
+  rm -f "$dir/bus" "$dir/pipewire-0" "$dir/pipewire-0.lock" "$dir/pipewire-0-manager" \
+    "$dir/pipewire-0-manager.lock"
   run dbus dbus-daemon --nofork --nopidfile --config-file="$dir/bus.conf"
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
   wait_socket bus
