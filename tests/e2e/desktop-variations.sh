@@ -64,12 +64,15 @@ os.execvp(sys.argv[1], sys.argv[1:])
   wait_ready
   xdotool key --clearmodifiers ctrl+3
   # The first sound (the leaves settling in) finds no server, and the game says so.
+  # Another thread's write (the sound thread's wake-ups) may split the line into its start and its
+  # "resumed" end, which alone carries the result; only standard error can fail with EPIPE here.
+  failed_write='^[0-9]* *(write\(2, .*|<\.\.\. write resumed>.*) = -1 EPIPE'
   for i in $(seq 1 100); do
-    grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" 2>/dev/null && break
+    grep -Eq "$failed_write" "$E2E_WORK/trace" 2>/dev/null && break
     kill -0 "$E2E_APP" 2>/dev/null || break
     sleep 0.05
   done
-  grep -q '^[0-9]* *write(2, .*EPIPE' "$E2E_WORK/trace" ||
+  grep -Eq "$failed_write" "$E2E_WORK/trace" ||
     fail "no line met the closed standard error, so this proves nothing"
   quit_saving 0031
   echo "e2e: lines into a closed standard error failed as writes; Ctrl+3, Ctrl+Q: exit 0, settings 0031: ok"
