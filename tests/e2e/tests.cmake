@@ -69,3 +69,12 @@ if(TARGET hisomori)
     set_tests_properties(e2e_settings_file_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()
 endif()
+
+# A display that cannot be opened, X11 or Wayland: one line, status 1, nothing written.
+if(TARGET hisomori)
+  foreach(case x11 wayland)
+    add_test(NAME e2e_unreachable_display_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/unreachable-display.sh ${case} $<TARGET_FILE:hisomori>)
+    set_tests_properties(e2e_unreachable_display_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  endforeach()
+endif()
