@@ -8,8 +8,9 @@ e2e_start() {
   export XDG_CONFIG_HOME="$E2E_WORK/config" HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
   # The server picks a free display itself and writes its number once it accepts clients, so runs in
-  # parallel never race for one.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+  # parallel never race for one. It does not reset when its last client leaves (the readiness check below is
+  # one): a client that connects while it resets is refused.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB=$!
   local i
   for i in $(seq 1 200); do
