@@ -105,17 +105,24 @@ e2e_level_taken() {
   e2e_shows 17 277 "$1/LevelPict.png" $((15 * $2))
 }
 
+# Waits until the board in the window $W of the game whose resources are in $1 is ready (the start button
+# comes on, ten ticks after the start), then gives the window the keyboard. Sets E2E_MENU, the menu bar's
+# height. Fails with a message when that is not seen within 20 s.
+e2e_wait_ready() {
+  eval "$(xdotool getwindowgeometry --shell "$W")"
+  E2E_MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
+  e2e_until 20 e2e_shows 369 277 "$1/StartButtonPictN.png" ||
+    { echo "the start button did not come on within 20 s" >&2; return 1; }
+  xdotool windowfocus --sync "$W" 2>/dev/null || true
+}
+
 # Starts a game in the window $W of the game whose resources are in $1: waits until the board is ready (the
 # start button comes on), sets wind level $2 if given (Ctrl+digit, seen on the wind display), presses the
 # start button and waits until it has gone off; play begins four ticks later. Sets E2E_MENU, the menu bar's
 # height. Fails with a message when a step is not seen within its bound.
 e2e_start_play() {
   local resources="$1" level="${2:-}"
-  eval "$(xdotool getwindowgeometry --shell "$W")"
-  E2E_MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
-  e2e_until 20 e2e_shows 369 277 "$resources/StartButtonPictN.png" ||
-    { echo "the start button did not come on within 20 s" >&2; return 1; }
-  xdotool windowfocus --sync "$W" 2>/dev/null || true
+  e2e_wait_ready "$resources" || return 1
   if [ -n "$level" ]; then
     e2e_until 5 e2e_level_taken "$resources" "$level" ||
       { echo "the wind display did not show level $level within 5 s of Ctrl+$level" >&2; return 1; }
