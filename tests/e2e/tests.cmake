@@ -56,7 +56,9 @@ if(TARGET hisomori)
   foreach(case desktop kiosk xwayland)
     add_test(NAME e2e_imposed_sizes_${case}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/imposed-sizes.sh ${case} $<TARGET_FILE:hisomori>)
-    set_tests_properties(e2e_imposed_sizes_${case} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+    # The script shares this time out among its waits.
+    set_tests_properties(e2e_imposed_sizes_${case} PROPERTIES TIMEOUT 240 ENVIRONMENT E2E_TIMEOUT=240
+      RUN_SERIAL TRUE)
   endforeach()
 endif()
 

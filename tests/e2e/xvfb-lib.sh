@@ -98,6 +98,23 @@ e2e_until() {
   done
 }
 
+# The waits of a test share its time: e2e_budget sets the seconds that their bounds may add up to (the test's
+# ctest timeout, E2E_TIMEOUT, less what the rest of the test takes), and e2e_spend takes each bound from it,
+# so a slow run fails at the step that was slow instead of being killed with no word on where.
+e2e_budget() {
+  E2E_BUDGET=$(("${E2E_TIMEOUT:-300}" - $1))
+}
+
+# Takes $1 seconds from the budget for the step named $2; fails with a message when the budget cannot cover it.
+e2e_spend() {
+  [ -z "${E2E_BUDGET:-}" ] && return 0
+  if [ "$1" -gt "$E2E_BUDGET" ]; then
+    echo "$2: its bound of $1 s is more than the $E2E_BUDGET s left of the test's time" >&2
+    return 1
+  fi
+  E2E_BUDGET=$((E2E_BUDGET - $1))
+}
+
 # Presses Ctrl+$2 and tells whether the wind display then shows level $2 (pictures in the folder $1).
 e2e_level_taken() {
   xdotool key --clearmodifiers "ctrl+$2"
