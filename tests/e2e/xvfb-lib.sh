@@ -126,6 +126,7 @@ e2e_level_taken() {
 # comes on, ten ticks after the start), then gives the window the keyboard. Sets E2E_MENU, the menu bar's
 # height. Fails with a message when that is not seen within 20 s.
 e2e_wait_ready() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN  # the caller's own stay as they were
   eval "$(xdotool getwindowgeometry --shell "$W")"
   E2E_MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
   e2e_until 20 e2e_shows 369 277 "$1/StartButtonPictN.png" ||
