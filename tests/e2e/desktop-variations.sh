@@ -100,8 +100,8 @@ azerty)
   "$BIN" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!
   wait_ready
-  # The server keeps a keyboard layout only while a client is connected (it resets when the last one
-  # leaves), so the layout is set now that the game is there.
+  # The layout is set while the game is connected, as on a desktop, whose X server (unlike this test's, which
+  # runs with -noreset) drops it when its last client leaves.
   setxkbmap fr
   xkbcomp "$DISPLAY" "$E2E_WORK/fr.xkb" 2>/dev/null
   key_symbols AE01 <"$E2E_WORK/fr.xkb" | grep -Eq '\[ *ampersand, *1,' ||
