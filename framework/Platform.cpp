@@ -14,6 +14,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "framework/DisplayProbe.h"
 #include "framework/RuntimeException.h"
 #include "framework/WindowSystemChoice.h"
 
@@ -36,8 +37,8 @@ char* g_argv[] = {g_arg0, nullptr};
 
 }  // namespace
 
-void Platform::Init(int& argc, char** argv) {
-    if (QCoreApplication::instance()) return;
+std::string Platform::Init(int& argc, char** argv) {
+    if (QCoreApplication::instance()) return "";
     // A line on standard error that nobody reads any more (a launcher that closed its end) must fail as a
     // write, not end the game with its settings unsaved.
     struct sigaction ignore {};
@@ -46,6 +47,9 @@ void Platform::Init(int& argc, char** argv) {
     ::sigaction(SIGPIPE, &ignore, nullptr);
     // The toolkit reads its choice of window system only while it starts.
     WindowSystemChoice::Apply();
+    // The toolkit aborts the process when it cannot open a display: ask first, and say so plainly.
+    std::string unreachable = DisplayProbe::Check(argc, argv);
+    if (!unreachable.empty()) return unreachable;
     // Pixel art stays crisp only at whole scale factors: 1.5 becomes 2, not a blur.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     if (argc <= 0 || !argv) {
@@ -55,9 +59,11 @@ void Platform::Init(int& argc, char** argv) {
     }
     // Quitting is the application's decision (AutoQuit), not Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
+    DisplayProbe::Release();
     // Qt's own globals (its input devices among them) are torn down before our static holder at exit,
     // and the application's destructor would reach into them: leave it to the process's end instead.
     std::atexit([] { (void)app().release(); });
+    return "";
 }
 
 void Platform::Shutdown() {

@@ -10,8 +10,9 @@ namespace fw {
 
 class Platform {
 public:
-    // Brings the toolkit up once; later calls do nothing.
-    static void Init(int& argc, char** argv);
+    // Brings the toolkit up once; later calls do nothing. When no display that the toolkit would take can
+    // be opened, brings nothing up and returns what could not be opened and why; else returns "".
+    static std::string Init(int& argc, char** argv);
     static bool IsInitialised();
     // Takes the toolkit down before the program's static objects go: call it at the end of main.
     static void Shutdown();

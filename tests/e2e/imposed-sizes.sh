@@ -28,19 +28,25 @@ screen() { weston_screen | python3 "$HERE/screen.py" "$@"; }
 CONTENT_BACK=cc9966
 min() { echo $(($1 < $2 ? $1 : $2)); }
 
-# Waits until the test "$@" holds, up to 20 s, looking at the screen again each time.
+# wait_until BOUND STEP TEST...: waits up to BOUND seconds, taken from the test's budget, until TEST holds,
+# looking at the screen again each time; fails naming STEP when it does not, or when the game ends. A test
+# may leave in SEEN what it saw instead.
 wait_until() {
-  local deadline=$((SECONDS + 20))
+  local bound="$1" step="$2"
+  shift 2
+  SEEN=""
+  e2e_spend "$bound" "$step" || fail "the waits' bounds add up to more than the test's time"
+  local deadline=$((SECONDS + bound))
   while [ "$SECONDS" -lt "$deadline" ]; do
     "$@" && return 0
     if ! alive; then
       local status=0
       wait "$E2E_APP" || status=$?
-      fail "the game ended with status $status"
+      fail "$step: the game ended with status $status"
     fi
     sleep 0.2
   done
-  return 1
+  "$@" || fail "$step (not within $bound s)${SEEN:+; seen: $SEEN}"
 }
 # Sets OX OY MENU from the game field on the screen; false while it does not show.
 locate() {
@@ -67,20 +73,25 @@ start_game() {  # extra environment for the game
   env "$@" "$BIN" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!
 }
-# Gives the main window the keyboard (a click on its background) and sets the wind level to 3, once the
-# board is ready (after ten ticks).
-wind_level_3() {
-  sleep 2
-  outer mousemove $((OX + 5)) $((OY + 5)) click 1
-  sleep 0.3
+board_ready() { weston_shows $((OX + 369)) $((OY + 277)) "$RESOURCES/StartButtonPictN.png"; }
+# Presses Ctrl+3 and tells whether the wind display then shows level 3.
+level_3_taken() {
   outer key --clearmodifiers ctrl+3
-  sleep 0.3
+  weston_shows $((OX + 17)) $((OY + 277)) "$RESOURCES/LevelPict.png" 45
 }
+# Once the board is ready (after ten ticks), gives the main window the keyboard (a click on its background)
+# and sets the wind level to 3.
+wind_level_3() {
+  wait_until 20 "the board did not become ready" board_ready
+  outer mousemove $((OX + 5)) $((OY + 5)) click 1
+  wait_until 10 "the wind display did not show level 3 after Ctrl+3" level_3_taken
+}
+# The click gives the main window the keyboard before the key that follows it comes.
 quit_and_check() {
   outer mousemove $((OX + 5)) $((OY + 5)) click 1
-  sleep 0.3
   outer key --clearmodifiers ctrl+q
   outer keyup ctrl q
+  e2e_spend 10 "the quit" || fail "the waits' bounds add up to more than the test's time"
   e2e_wait_end 10
   [ "$E2E_END" = 0 ] || fail "exit status $E2E_END after Ctrl+Q"
   local prefs="$XDG_CONFIG_HOME/ひそもりの設定"
@@ -89,13 +100,16 @@ quit_and_check() {
 }
 
 e2e_start
+# What the waits below may take between them: the test's time less the starts of the servers and of the game's
+# window (up to 10 s each), the kiosk's 11 s of measurement and countdown, and each wait's last look.
+e2e_budget 70
 weston_start "$([ "$CASE" = kiosk ] && echo kiosk || echo desktop)" || fail "weston did not start"
 
 case "$CASE" in
 desktop)
   start_game -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET"
   park
-  wait_until locate || fail "the game's window did not show"
+  wait_until 20 "the game's window did not show" locate
   wind_level_3
   # weston's desktop shell binds Super+Shift+M (maximise) and Super+Shift+F (full screen), each a toggle.
   toggle_twice() {  # window name, test that it fills the output, test that it shows at its own size
@@ -103,36 +117,39 @@ desktop)
     for key in m f; do
       outer key --clearmodifiers super+shift+$key
       park
-      wait_until "$2" || fail "the $1 window did not fill the output after Super+Shift+$key"
+      wait_until 10 "the $1 window did not fill the output after Super+Shift+$key" "$2"
       outer key --clearmodifiers super+shift+$key
       park
-      wait_until "$3" || fail "the $1 window did not return to its own size after Super+Shift+$key"
+      wait_until 10 "the $1 window did not return to its own size after Super+Shift+$key" "$3"
     done
   }
   toggle_twice main main_fills_output main_own_size
   # The Help window (white, 400 wide): help is the fourth title of the bar, "ひそもりの説明..." the second item
   # of its menu.
+  under_menu=$(screen pixel $((OX + 180)) $((OY + 20)))
+  menu_open() { [ "$(screen pixel $((OX + 180)) $((OY + 20)))" != "$under_menu" ]; }
   outer mousemove $((OX + 172)) $((OY - MENU / 2)) click 1
-  sleep 0.5
+  wait_until 10 "the help menu did not open" menu_open
   outer key Down Down Return
   park
   help_shown() { [ -n "$(screen find ffffff 400)" ]; }
   help_fills() { [ "$(screen fill ffffff 410 40 "$RIGHT" 700)" = 0 ]; }
   help_own_size() { [ "$(screen fill ffffff 410 40 "$RIGHT" 700)" != 0 ]; }
-  wait_until help_shown || fail "the Help window did not open"
+  wait_until 10 "the Help window did not open" help_shown
   toggle_twice Help help_fills help_own_size
   outer key --clearmodifiers ctrl+w
   outer keyup ctrl w
   park
-  wait_until locate || fail "the main window does not show after the Help window closed"
+  wait_until 10 "the main window does not show after the Help window closed" locate
   quit_and_check
   echo "e2e-imposed-sizes: desktop shell, maximise and full screen twice on the main and Help windows: ok"
   ;;
 kiosk)
   start_game -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET"
   park
-  wait_until locate || fail "the game's window did not show"
-  sleep 2
+  wait_until 20 "the game's window did not show" locate
+  # Idle once the board is ready.
+  wait_until 20 "the board did not become ready" board_ready
   # Idle CPU over 10 s, from the kernel's count of the process's user and system time.
   ticks() { awk '{print $14 + $15}' "/proc/$E2E_APP/stat"; }
   t0=$(ticks) s0=$(date +%s%N)
@@ -141,11 +158,15 @@ kiosk)
   cpu=$(awk -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v ns=$((s1 - s0)) 'BEGIN {printf "%.1f", 100 * t / hz / (ns / 1e9)}')
   echo "e2e-imposed-sizes: idle under kiosk-shell: $cpu % of a core over 10 s"
   awk -v c="$cpu" 'BEGIN {exit !(c > 10)}' && fail "the idle game used $cpu % of a core"
-  wait_until main_fills_output || fail "the main window does not fill the kiosk's output"
+  wait_until 10 "the main window does not fill the kiosk's output" main_fills_output
   [ "$OX" = 0 ] || fail "the content's left edge is at $OX, not at the output's"
   wind_level_3
   # A game: the start button, then three leaves, each of which opens at the next tick to show soil.
   outer mousemove $((OX + 369 + 15)) $((OY + 277 + 7)) click 1
+  park
+  button_off() { weston_shows $((OX + 369)) $((OY + 277)) "$RESOURCES/StartButtonPictD.png"; }
+  wait_until 10 "the start button did not go off after its click" button_off
+  # Play begins four ticks later; nothing on the screen marks it.
   sleep 1
   soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' |
     sed 's/^ //;s/ $//')
@@ -155,9 +176,11 @@ kiosk)
     x=$((OX + 14 + 32 * $1 + 3 + 16))
     y=$((OY + 14 + 32 * $2 + 3 + 4))
     outer mousemove "$x" "$y" click 1
-    sleep 0.35
     park
-    [ "$(screen pixel "$x" "$y")" = "$soil" ] && opened=$((opened + 1))
+    # It opens at the next tick.
+    shows_soil() { [ "$(screen pixel "$x" "$y")" = "$soil" ]; }
+    e2e_spend 2 "leaf $cell" || fail "the waits' bounds add up to more than the test's time"
+    e2e_until 2 shows_soil && opened=$((opened + 1))
   done
   [ "$opened" -ge 2 ] || fail "clicked leaves did not open ($opened of 3 showed soil)"
   quit_and_check
@@ -178,7 +201,7 @@ xwayland)
     sleep 0.5
     [ "$(client_area)" = "$before" ]
   }
-  wait_until placed || fail "the window does not keep its place"
+  wait_until 20 "the window does not keep its place" placed
   read -r X Y WIDTH HEIGHT < <(client_area)
   BAR=$((HEIGHT - 296))  # the menu bar's height, from the window's own size
   OX=$X OY=$((Y + BAR))
@@ -188,7 +211,6 @@ xwayland)
     outer mousemove $((X + 200)) $((Y - 14))
     sleep 0.3
     outer click --repeat 2 --delay 80 1
-    sleep 0.5
   }
   grown() {
     read -r X Y WIDTH HEIGHT < <(client_area)
@@ -196,25 +218,29 @@ xwayland)
   }
   title_double_click
   park
-  wait_until grown || fail "weston's window manager did not maximise the window"
+  wait_until 10 "weston's window manager did not maximise the window" grown
   # The whole window but its menu bar and content is the back colour.
+  window_filled_or_say() {
+    window_filled && return 0
+    SEEN="${WIDTH}x$HEIGHT at $X,$Y: $(screen fill "$CONTENT_BACK" $((X + 416)) "$Y" \
+      "$(min $((X + WIDTH)) "$RIGHT")" $((Y + HEIGHT)))"
+    return 1
+  }
   window_filled() {
     locate || return 1
     [ "$OX,$OY" = "$X,$((Y + BAR))" ] || return 1
     [ "$(screen fill "$CONTENT_BACK" $((X + 416)) "$Y" "$(min $((X + WIDTH)) "$RIGHT")" $((Y + HEIGHT)))" = 0 ] &&
       [ "$(screen fill "$CONTENT_BACK" "$X" $((OY + 296)) $((X + 416)) $((Y + HEIGHT)))" = 0 ]
   }
-  wait_until window_filled ||
-    fail "the maximised window ${WIDTH}x$HEIGHT at $X,$Y is not its back colour beside its content" \
-      "($(screen fill "$CONTENT_BACK" $((X + 416)) "$Y" "$(min $((X + WIDTH)) "$RIGHT")" $((Y + HEIGHT))))"
+  wait_until 10 "the maximised window is not its back colour beside its content" window_filled_or_say
   title_double_click
   park
   back() {
     read -r X Y WIDTH HEIGHT < <(client_area)
     [ "$WIDTH" -eq 416 ] && [ "$HEIGHT" -eq $((BAR + 296)) ]
   }
-  wait_until back || fail "the window is ${WIDTH}x$HEIGHT after a second double click on its title"
-  wait_until locate || fail "the game field does not show after the window was restored"
+  wait_until 10 "the window did not return to its own size after a second double click on its title" back
+  wait_until 10 "the game field does not show after the window was restored" locate
   quit_and_check
   echo "e2e-imposed-sizes: XWayland, maximised by weston's window manager and filled, restored, Ctrl+Q: ok"
   ;;

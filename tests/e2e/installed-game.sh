@@ -26,7 +26,7 @@ eval "$(xdotool getwindowgeometry --shell "$W")"
 MENU=$((HEIGHT - 296)) # the content is 416 x 296 below the menu bar
 
 # Once the board is ready its leaves lie at rest: the leaf picture, drawn from the installed folder.
-sleep 2
+e2e_wait_ready "$RESOURCES" || fail "the board did not become ready"
 pixel() { # window x y -> "r g b"
   import -window "$W" -crop "1x1+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | od -An -tu1 | tr -s ' ' | sed 's/^ //'
 }

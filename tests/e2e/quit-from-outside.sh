@@ -85,9 +85,13 @@ second-signal)
   done
   kill -0 "$E2E_APP" 2>/dev/null || fail "the first SIGTERM ended the process at once; it should have quit"
   ! window_shown || fail "the first SIGTERM did not close the window"
-  sleep 1
-  e2e_wait_end 0
-  [ "$E2E_END" = running ] || fail "the quit did not hang in its report, so it proves nothing"
+  # The quit hangs once the game's first thread waits in a write to standard error (write or writev).
+  in_report() {
+    local call fd rest
+    read -r call fd rest <"/proc/$E2E_APP/syscall" 2>/dev/null || return 1
+    { [ "$call" = 1 ] || [ "$call" = 20 ]; } && [ "$fd" = 0x2 ]
+  }
+  e2e_until 10 in_report || fail "the quit did not hang in its report within 10 s, so it proves nothing"
   wchan=$(cat "/proc/$E2E_APP/wchan" 2>/dev/null || true)
   case "$wchan" in "" | 0) ;; *pipe_write*) ;; *) fail "the quit hangs in '$wchan', not in writing its report" ;; esac
   kill -TERM "$E2E_APP"

@@ -56,7 +56,9 @@ if(TARGET hisomori)
   foreach(case desktop kiosk xwayland)
     add_test(NAME e2e_imposed_sizes_${case}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/imposed-sizes.sh ${case} $<TARGET_FILE:hisomori>)
-    set_tests_properties(e2e_imposed_sizes_${case} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+    # The script shares this time out among its waits.
+    set_tests_properties(e2e_imposed_sizes_${case} PROPERTIES TIMEOUT 240 ENVIRONMENT E2E_TIMEOUT=240
+      RUN_SERIAL TRUE)
   endforeach()
 endif()
 
@@ -67,5 +69,14 @@ if(TARGET hisomori)
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/settings-file.sh ${case} $<TARGET_FILE:hisomori>
         $<TARGET_FILE:prefs_inspect>)
     set_tests_properties(e2e_settings_file_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  endforeach()
+endif()
+
+# A display that cannot be opened, X11 or Wayland: one line, status 1, nothing written.
+if(TARGET hisomori)
+  foreach(case x11 wayland)
+    add_test(NAME e2e_unreachable_display_${case}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/unreachable-display.sh ${case} $<TARGET_FILE:hisomori>)
+    set_tests_properties(e2e_unreachable_display_${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()
 endif()

@@ -4,6 +4,7 @@
 # Wayland alone it starts, shrugs off clicks where a title bar keeps its buttons, and quits cleanly.
 set -euo pipefail
 BIN="$1"
+RESOURCES="$(dirname "$BIN")/resources"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/weston-lib.sh"
 trap 'weston_stop; e2e_stop' EXIT
@@ -56,12 +57,14 @@ read -r X Y WIDTH HEIGHT < <(client_area "$W")
 [ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
 MENU=$((HEIGHT - 296))
 
-# The board is ready after ten ticks; a click on the window's background gives it the keyboard.
-sleep 2
+# Once the board is ready (after ten ticks), a click on the window's background gives it the keyboard.
+DISPLAY="$XWAYLAND" e2e_wait_ready "$RESOURCES" || fail "the board did not become ready on X11"
 outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
-sleep 0.3
-outer key --clearmodifiers ctrl+3
-sleep 0.3
+level_3_taken() {
+  outer key --clearmodifiers ctrl+3
+  DISPLAY="$XWAYLAND" e2e_shows 17 277 "$RESOURCES/LevelPict.png" 45
+}
+e2e_until 10 level_3_taken || fail "the wind display did not show level 3 within 10 s of Ctrl+3"
 
 # Everything a title bar offers but its close box: the spots where title bars keep maximise and minimise,
 # a double click on the title (maximise), the window icon, and the window menu.
@@ -82,25 +85,31 @@ done
 sleep 1
 alive || fail "the game ended after the title-bar clicks"
 
+about_closed() { ! DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' >/dev/null 2>&1; }
 # The About window has no close box: the one that weston's window manager draws anyway is refused.
 # Opening it is only the way there: after the frame clicks above, weston's window manager may still hold the
 # pointer or the keyboard for a moment, so the menu is tried again, from a click on the background, until it
 # opens (a late About window closes on the Escape and opens on the next try).
+# An open menu is one more window of the game's shown (in a maximised window, XWayland may show it far from
+# its title).
+shown_windows() { DISPLAY="$XWAYLAND" xdotool search --onlyvisible --pid "$E2E_APP" 2>/dev/null | wc -l; }
+menu_open() { [ "$(shown_windows)" -gt "$SHOWN" ]; }
+about_open() {
+  ABOUT=$(DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' 2>/dev/null | head -n 1 || true)
+  [ -n "$ABOUT" ]
+}
 ABOUT=""
 for attempt in 1 2 3; do
   read -r X Y WIDTH HEIGHT < <(client_area "$W")
+  SHOWN=$(shown_windows)
   outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
-  sleep 0.3
   outer mousemove $((X + 173)) $((Y + MENU / 2)) click 1
-  sleep 0.8
-  outer key Down Return
-  for i in $(seq 1 60); do
-    ABOUT=$(DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' 2>/dev/null | head -n 1 || true)
-    [ -n "$ABOUT" ] && break 2
-    sleep 0.05
-  done
+  if e2e_until 5 menu_open; then
+    outer key Down Return
+    e2e_until 5 about_open && break
+  fi
   outer key Escape
-  sleep 0.3
+  e2e_until 5 about_closed || true
 done
 [ -n "$ABOUT" ] || fail "the About window did not open from the help menu"
 read -r AX AY AW AH < <(client_area "$ABOUT")
@@ -108,23 +117,27 @@ frame_click $((AX + AW - 14)) $((AY - 13)) 1
 sleep 0.6
 DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' >/dev/null 2>&1 ||
   fail "the About window closed from its title bar"
-# Its maximise box, which weston's window manager draws too.
+# Its maximise box, which weston's window manager draws too. What the click does shows nowhere that can be
+# awaited, so the window manager is given a moment with it.
 frame_click $((AX + AW - 44)) $((AY - 13)) 1
 sleep 0.6
 alive || fail "the game ended after a click on the About window's maximise box"
 # Any key closes it.
 outer key x
-sleep 0.6
-DISPLAY="$XWAYLAND" xdotool search --onlyvisible --name '^ひそもりについて$' >/dev/null 2>&1 &&
-  fail "a key did not close the About window"
+e2e_until 10 about_closed || fail "a key did not close the About window within 10 s"
 
 # Last, the main window's close box ends the run cleanly, and the wind level chosen above is kept. Once a
-# maximised window has gone, weston's window manager takes frame clicks only after one inside a window.
-read -r X Y WIDTH HEIGHT < <(client_area "$W")
-outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
-sleep 0.3
-frame_click $((X + WIDTH - 14)) $((Y - 13)) 1
-wait_exit || fail "the close box did not end the game"
+# maximised window has gone, weston's window manager takes frame clicks only after one inside a window, and
+# nothing shows when it is ready for them: a click it let pass is made again.
+for attempt in 1 2 3; do
+  alive || break
+  read -r X Y WIDTH HEIGHT < <(client_area "$W")
+  outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
+  sleep 0.3
+  frame_click $((X + WIDTH - 14)) $((Y - 13)) 1
+  wait_exit && break
+done
+[ -z "$E2E_APP" ] || fail "the close box did not end the game"
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after the close box"
 PREFS="$XDG_CONFIG_HOME/ひそもりの設定"
 [ -f "$PREFS" ] || fail "no preferences file written"
@@ -162,7 +175,8 @@ for i in $(seq 1 100); do
 done
 [ -n "$SPOT" ] || fail "the game's window did not show on Wayland"
 read -r BX BY <<<"$SPOT"
-sleep 2
+board_ready() { weston_shows $((BX + 369)) $((BY + 277)) "$RESOURCES/StartButtonPictN.png"; }
+e2e_until 20 board_ready || fail "the board did not become ready on Wayland within 20 s"
 # Where the toolkit's own title bar keeps its maximise and minimise buttons.
 TOP=$((BY - MENU))
 for x in $((BX + 415 - 37)) $((BX + 415 - 60)); do
@@ -170,8 +184,8 @@ for x in $((BX + 415 - 37)) $((BX + 415 - 60)); do
   sleep 0.6
   alive || fail "the game ended on Wayland after a click at $x,$((TOP - 15))"
 done
+# The click gives the window the keyboard before the key that follows it comes.
 outer mousemove $((BX + 3)) $((BY + 3)) click 1
-sleep 0.3
 outer key --clearmodifiers ctrl+q
 wait_exit || fail "Ctrl+Q did not end the game on Wayland"
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS on Wayland"

@@ -37,3 +37,12 @@ weston_stop() {
 weston_screen() {
   DISPLAY="$OUTER" import -window root -crop 900x700+0+0 +repage -depth 8 rgb:- 2>/dev/null
 }
+
+# Whether weston's output shows, at x y, the 30 x 15 piece of the picture in the file $3 from its row $4
+# (default 0).
+weston_shows() {
+  local got want
+  got=$(DISPLAY="$OUTER" import -window root -crop "30x15+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+  want=$(convert "$3" -crop "30x15+0+${4:-0}" +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+  [ "$got" = "$want" ]
+}

@@ -8,8 +8,9 @@ e2e_start() {
   export XDG_CONFIG_HOME="$E2E_WORK/config" HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
   # The server picks a free display itself and writes its number once it accepts clients, so runs in
-  # parallel never race for one.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+  # parallel never race for one. It does not reset when its last client leaves (the readiness check below is
+  # one): a client that connects while it resets is refused.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB=$!
   local i
   for i in $(seq 1 200); do
@@ -97,11 +98,40 @@ e2e_until() {
   done
 }
 
+# The waits of a test share its time: e2e_budget sets the seconds that their bounds may add up to (the test's
+# ctest timeout, E2E_TIMEOUT, less what the rest of the test takes), and e2e_spend takes each bound from it,
+# so a slow run fails at the step that was slow instead of being killed with no word on where.
+e2e_budget() {
+  E2E_BUDGET=$(("${E2E_TIMEOUT:-300}" - $1))
+}
+
+# Takes $1 seconds from the budget for the step named $2; fails with a message when the budget cannot cover it.
+e2e_spend() {
+  [ -z "${E2E_BUDGET:-}" ] && return 0
+  if [ "$1" -gt "$E2E_BUDGET" ]; then
+    echo "$2: its bound of $1 s is more than the $E2E_BUDGET s left of the test's time" >&2
+    return 1
+  fi
+  E2E_BUDGET=$((E2E_BUDGET - $1))
+}
+
 # Presses Ctrl+$2 and tells whether the wind display then shows level $2 (pictures in the folder $1).
 e2e_level_taken() {
   xdotool key --clearmodifiers "ctrl+$2"
   sleep 0.2
   e2e_shows 17 277 "$1/LevelPict.png" $((15 * $2))
+}
+
+# Waits until the board in the window $W of the game whose resources are in $1 is ready (the start button
+# comes on, ten ticks after the start), then gives the window the keyboard. Sets E2E_MENU, the menu bar's
+# height. Fails with a message when that is not seen within 20 s.
+e2e_wait_ready() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN  # the caller's own stay as they were
+  eval "$(xdotool getwindowgeometry --shell "$W")"
+  E2E_MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
+  e2e_until 20 e2e_shows 369 277 "$1/StartButtonPictN.png" ||
+    { echo "the start button did not come on within 20 s" >&2; return 1; }
+  xdotool windowfocus --sync "$W" 2>/dev/null || true
 }
 
 # Starts a game in the window $W of the game whose resources are in $1: waits until the board is ready (the
@@ -110,11 +140,7 @@ e2e_level_taken() {
 # height. Fails with a message when a step is not seen within its bound.
 e2e_start_play() {
   local resources="$1" level="${2:-}"
-  eval "$(xdotool getwindowgeometry --shell "$W")"
-  E2E_MENU=$((HEIGHT - 296))  # the content is 416 x 296 below the menu bar
-  e2e_until 20 e2e_shows 369 277 "$resources/StartButtonPictN.png" ||
-    { echo "the start button did not come on within 20 s" >&2; return 1; }
-  xdotool windowfocus --sync "$W" 2>/dev/null || true
+  e2e_wait_ready "$resources" || return 1
   if [ -n "$level" ]; then
     e2e_until 5 e2e_level_taken "$resources" "$level" ||
       { echo "the wind display did not show level $level within 5 s of Ctrl+$level" >&2; return 1; }
