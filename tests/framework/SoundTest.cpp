@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -62,14 +63,16 @@ TEST(SoundWithoutServer, PlaysSilentlySaysSoOnceAndUsesAServerThatComesLater) {
         ASSERT_TRUE(server.Start()) << server.ServerLog();
         ASSERT_TRUE(server.StartRecording());
         err.emplace();
-        // Plays go on as the game's idle sound would; within a few seconds they are heard.
-        for (int i = 0; i < 30; ++i) {
+        // Plays go on as the game's tick would make them; within a few seconds they are heard.
+        int onsets = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; onsets < 5 && std::chrono::steady_clock::now() - start < 15s; ++i) {
+            std::this_thread::sleep_until(start + i * 200ms);
             beep->Play();
-            std::this_thread::sleep_for(200ms);
+            onsets = sa::CountOnsets(sa::Envelope(server.Samples(), kRate / 200), 0.1, 8);
         }
-        auto recording = server.RecordFor(0.3);
+        EXPECT_GE(onsets, 5) << "waiting 15 s for five plays to be heard on the server that came";
         EXPECT_TRUE(err->Text().empty()) << err->Text();
-        EXPECT_GE(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 8), 5);
     });
 }
 
@@ -174,6 +177,54 @@ TEST(SoundFormat, TheFirstSoundOpenedDoesNotSetTheStreamsFormat) {
         EXPECT_GE(strongest, 0.3) << "the 6000 Hz tone was not heard within 10 s\n" << server.ServerLog();
     });
 }
+
+// Once nothing sounds, the stream stops costing the server anything: PulseAudio's is closed, PipeWire's corked
+// (a stream that stays open and running keeps the server waking for every request).
+class SoundIdleStream : public ::testing::TestWithParam<TestSoundServer::Kind> {};
+
+TEST_P(SoundIdleStream, IsClosedOrCorkedSoonAfterTheLastSound) {
+    if (!TestSoundServer::Wanted(GetParam()))
+        GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
+    InFreshProcess([&] {
+        TestSoundServer server(GetParam());
+        ASSERT_TRUE(server.Start()) << server.ServerLog();
+        // The streams that run on the server: "Corked: no" for each.
+        auto running = [] {
+            std::string out;
+            if (FILE* p = ::popen("pactl list sink-inputs 2>/dev/null", "r")) {
+                char buf[4096];
+                for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+                ::pclose(p);
+            }
+            int count = 0;
+            for (size_t at = 0; (at = out.find("Corked: no", at)) != std::string::npos; ++at) ++count;
+            return count;
+        };
+        SoundFiles files;
+        auto tone = files.Tone("long.wav", 500, 3000, 0.3);
+        ASSERT_FALSE(tone.IsNil());
+        bool seen = false;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; !seen && std::chrono::steady_clock::now() - start < 10s; ++i) {
+            std::this_thread::sleep_until(start + i * 500ms);
+            tone->Play();
+            seen = running() > 0;
+        }
+        ASSERT_TRUE(seen) << "waiting 10 s for the stream of a sounding tone to run\n" << server.ServerLog();
+        auto last = std::chrono::steady_clock::now();
+        bool stopped = false;
+        while (!stopped && std::chrono::steady_clock::now() - last < 10s) {
+            std::this_thread::sleep_for(50ms);
+            stopped = running() == 0;
+        }
+        EXPECT_TRUE(stopped) << "waiting 10 s after the last 3 s tone for the stream to close or cork";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundIdleStream,
+                         ::testing::Values(TestSoundServer::Kind::PulseAudio,
+                                           TestSoundServer::Kind::PipeWire),
+                         [](const auto& info) { return std::string(TestSoundServer::Name(info.param)); });
 
 // A server that takes the connection but never answers: the plays return at once, the connection is given up
 // after a second and said once, and once the server answers again the plays are heard.
