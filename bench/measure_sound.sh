@@ -7,7 +7,7 @@
 # load average at its end. Reports only, never fails on a figure.
 #   measure_sound.sh [[LABEL=]BIN...]   every game binary in turn, side by side under each server (default: the
 #                                       build's); the latency program is the SoundLatency beside each binary.
-#   HISOMORI_SOUND_SERVERS chooses the kinds (default: both), MEASURE_SECONDS the length of each measurement
+#   HISOMORI_SOUND_SERVERS chooses the kinds (default: both; empty: none), MEASURE_SECONDS the length of each measurement
 #   (default 20).
 # CPU is a percentage of one core, from user and system time (a process's ended threads included); wake-ups
 # are the sound thread's voluntary and involuntary context switches. A server process that is gone by the end
@@ -116,7 +116,7 @@ threads() { echo "game ${GAME_CPU} % (interface thread ${UI_CPU} %, sound thread
 export PULSE_CLIENTCONFIG="$XDG_RUNTIME_DIR/pulse-client.conf"
 printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
 echo "measure_sound: ${SECONDS_MEASURED} s a measurement, on $(nproc) cores"
-for kind in none ${HISOMORI_SOUND_SERVERS:-pulseaudio pipewire}; do
+for kind in none ${HISOMORI_SOUND_SERVERS-pulseaudio pipewire}; do
   server_alone=""
   if [ "$kind" != none ]; then
     pulse_start "$kind" || continue
@@ -139,6 +139,9 @@ for kind in none ${HISOMORI_SOUND_SERVERS:-pulseaudio pipewire}; do
       line="$kind, $label, wind 9: $(threads)"
       [ "$kind" != none ] && line+=", server ${SERVER_CPU} % ($(above "$SERVER_CPU" "$server_alone") over its idle; $SERVER_PARTS)"
       echo "$line, load ${LOAD}"
+      if [ "$kind" = none ]; then
+        echo "$kind, $label, wind 9: connection attempts $(connection_attempts) a minute (load $(load))"
+      fi
     else
       echo "$kind, $label, wind 9: the game did not start"
     fi
