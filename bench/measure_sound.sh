@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Measures what sound costs, with the built game under Xvfb, on a private server of each kind (PulseAudio;
-# PipeWire with WirePlumber and its PulseAudio service): the servers' CPU above their own idle with the game idle
-# in the ready phase and during a game at wind level 9, the game's own CPU in both (and without any server), and
-# the time from a play to the sound at the server's monitor. Reports only, never fails on a figure.
-#   measure_sound.sh [BIN [LATENCY]]   HISOMORI_SOUND_SERVERS chooses the kinds (default: both),
-#                                      MEASURE_SECONDS the length of each measurement (default 30)
-# CPU is a percentage of one core, from the processes' user and system time (threads that ended included), and
-# a server process that is gone by the end of a measurement is reported as such.
-set -euo pipefail
+# Measures what sound costs, with the built game under Xvfb, without a server and on a private server of each
+# kind (PulseAudio; PipeWire with WirePlumber and its PulseAudio service), with the game idle in the ready
+# phase and during a game at wind level 9: the game's CPU and that of its user-interface and sound threads,
+# the sound thread's wake-ups a second, the servers' CPU above their own idle, without a server the connection
+# attempts a minute, and the time from a play to the sound at the server's monitor. Each figure comes with the
+# load average at its end. Reports only, never fails on a figure.
+#   measure_sound.sh [[LABEL=]BIN...]   every game binary in turn, side by side under each server (default: the
+#                                       build's); the latency program is the SoundLatency beside each binary.
+#   HISOMORI_SOUND_SERVERS chooses the kinds (default: both; empty: none), MEASURE_SECONDS the length of each measurement
+#   (default 20).
+# CPU is a percentage of one core, from user and system time (a process's ended threads included); wake-ups
+# are the sound thread's voluntary and involuntary context switches. A server process that is gone by the end
+# of a measurement is reported as such.
+set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BIN="${1:-$ROOT/build/bin/hisomori}"
-LATENCY="${2:-$(dirname "$BIN")/SoundLatency}"
-SECONDS_MEASURED="${MEASURE_SECONDS:-30}"
+[ $# -gt 0 ] || set -- "$ROOT/build/bin/hisomori"
+SECONDS_MEASURED="${MEASURE_SECONDS:-20}"
 source "$ROOT/tests/e2e/xvfb-lib.sh"
 source "$ROOT/tests/e2e/pulse-lib.sh"
 trap 'pulse_stop; e2e_stop' EXIT
 e2e_start
 
+ticks_ns() { echo $(($1 * 1000000000 / $(getconf CLK_TCK))); }
 # CPU time in ns of the processes, their ended threads included; a process that is gone counts nothing.
 run_ns() {
   local pid ticks total=0
@@ -24,24 +29,57 @@ run_ns() {
     ticks=$(awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null) || ticks=0
     total=$((total + ${ticks:-0}))
   done
-  echo $((total * 1000000000 / $(getconf CLK_TCK)))
+  ticks_ns "$total"
+}
+# CPU time in ns of one thread, and its context switches.
+thread_ns() {
+  local t
+  t=$(awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/task/$2/stat" 2>/dev/null) || t=0
+  ticks_ns "${t:-0}"
+}
+thread_switches() {
+  awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "/proc/$1/task/$2/status" 2>/dev/null || echo 0
+}
+# The thread of the process with this name, if it runs.
+thread_named() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = "$2" ] && { basename "$task"; return; }
+  done
 }
 percent() { awk -v a="$1" -v b="$2" -v t="$SECONDS_MEASURED" 'BEGIN { printf "%.2f", (b - a) / 1e9 / t * 100 }'; }
-# Measures the game (when it runs) and the server's sound processes (when one runs) over the same time: sets
-# GAME_CPU, SERVER_CPU (all of them) and SERVER_PARTS (each by name).
+rate() { awk -v a="$1" -v b="$2" -v t="$SECONDS_MEASURED" 'BEGIN { printf "%.1f", (b - a) / t }'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.2f", a - b }'; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+# Measures the game (when it runs) and the server's sound processes (when one runs) over the same time. Sets
+# GAME_CPU, UI_CPU, SOUND_CPU and SOUND_WAKES (the sound thread; "none" when it does not run), SERVER_CPU (all
+# the server's processes), SERVER_PARTS (each by name) and LOAD.
 measure() {
-  local servers=() names=() before=() g0 g1 s0 s1 i pid name
+  local servers=() names=() before=() g0 g1 s0 s1 u0 u1 t0 t1 w0 w1 i pid name tid=""
   if [ -n "${PULSE_PID:-}" ]; then
     while read -r pid name; do
       [ "$name" = dbus ] && continue
       servers+=("$pid"); names+=("$name")
     done <"$XDG_RUNTIME_DIR/server.pids"
   fi
+  [ -n "${E2E_APP:-}" ] && tid=$(thread_named "$E2E_APP" hisomori-sound)
   g0=$(run_ns "${E2E_APP:-0}"); s0=$(run_ns "${servers[@]:-0}")
+  u0=$(thread_ns "${E2E_APP:-0}" "${E2E_APP:-0}")
+  t0=$(thread_ns "${E2E_APP:-0}" "${tid:-0}"); w0=$(thread_switches "${E2E_APP:-0}" "${tid:-0}")
   for pid in "${servers[@]}"; do before+=("$(run_ns "$pid")"); done
   sleep "$SECONDS_MEASURED"
   g1=$(run_ns "${E2E_APP:-0}"); s1=$(run_ns "${servers[@]:-0}")
+  u1=$(thread_ns "${E2E_APP:-0}" "${E2E_APP:-0}")
+  t1=$(thread_ns "${E2E_APP:-0}" "${tid:-0}"); w1=$(thread_switches "${E2E_APP:-0}" "${tid:-0}")
+  LOAD=$(load)
   GAME_CPU=$(percent "$g0" "$g1")
+  UI_CPU=$(percent "$u0" "$u1")
+  if [ -n "$tid" ]; then
+    SOUND_CPU=$(percent "$t0" "$t1"); SOUND_WAKES=$(rate "$w0" "$w1")
+  else
+    SOUND_CPU=none; SOUND_WAKES=none
+  fi
   SERVER_CPU=$(percent "$s0" "$s1")
   SERVER_PARTS=""
   for i in "${!servers[@]}"; do
@@ -54,9 +92,17 @@ measure() {
     fi
   done
 }
+# The game's attempts to reach a server over the measurement time, as a rate a minute: its connections to
+# the server's socket in the runtime folder, seen by strace.
+connection_attempts() {
+  local log="$E2E_WORK/strace.log"
+  timeout "$SECONDS_MEASURED" strace -f -qq -e trace=connect -o "$log" -p "$E2E_APP" 2>/dev/null || true
+  awk -v t="$SECONDS_MEASURED" -v sock="$XDG_RUNTIME_DIR/pulse/native" \
+    'index($0, sock) { n++ } END { printf "%.1f", n * 60 / t }' "$log"
+}
 start_game() {
   rm -rf "${XDG_CONFIG_HOME:?}"/*
-  "$BIN" >"$E2E_WORK/app.log" 2>&1 &
+  "$1" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!
   e2e_wait_window >/dev/null
   sleep 5  # ready, and the idle sound has played a few times
@@ -65,36 +111,50 @@ start_game() {
 stop_game() {
   kill "$E2E_APP"; wait "$E2E_APP" 2>/dev/null || true; E2E_APP=""
 }
-
-start_play() {
-  e2e_start_play "$(dirname "$BIN")/resources" 9
-}
-
-above() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.2f", a - b }'; }
+threads() { echo "game ${GAME_CPU} % (interface thread ${UI_CPU} %, sound thread ${SOUND_CPU} % at ${SOUND_WAKES} wake-ups/s)"; }
 
 export PULSE_CLIENTCONFIG="$XDG_RUNTIME_DIR/pulse-client.conf"
 printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
-start_game
-measure; idle_without=$GAME_CPU
-start_play
-measure; play_without=$GAME_CPU
-stop_game
-echo "No sound server: game CPU idle in the ready phase ${idle_without} %, during a game at wind level 9 ${play_without} %"
-
-for kind in ${HISOMORI_SOUND_SERVERS:-pulseaudio pipewire}; do
-  pulse_start "$kind"
-  sleep 2  # past the server's own start-up work
-  measure; server_alone=$SERVER_CPU
-  start_game
-  measure; game_idle=$GAME_CPU; server_idle=$SERVER_CPU
-  start_play
-  measure; game_play=$GAME_CPU; server_play=$SERVER_CPU; play_parts=$SERVER_PARTS
-  stop_game
+echo "measure_sound: ${SECONDS_MEASURED} s a measurement, on $(nproc) cores"
+for kind in none ${HISOMORI_SOUND_SERVERS-pulseaudio pipewire}; do
+  server_alone=""
+  if [ "$kind" != none ]; then
+    pulse_start "$kind" || continue
+    sleep 2  # past the server's own start-up work
+    measure; server_alone=$SERVER_CPU
+    echo "$kind: server alone ${server_alone} % (load ${LOAD})"
+  fi
+  for arg in "$@"; do
+    label="${arg%%=*}"; bin="${arg#*=}"
+    start_game "$bin"
+    measure
+    line="$kind, $label, idle: $(threads)"
+    [ "$kind" != none ] && line+=", server ${SERVER_CPU} % ($(above "$SERVER_CPU" "$server_alone") over its idle; $SERVER_PARTS)"
+    echo "$line, load ${LOAD}"
+    if [ "$kind" = none ]; then
+      echo "$kind, $label, idle: connection attempts $(connection_attempts) a minute (load $(load))"
+    fi
+    if e2e_start_play "$(dirname "$bin")/resources" 9; then
+      measure
+      line="$kind, $label, wind 9: $(threads)"
+      [ "$kind" != none ] && line+=", server ${SERVER_CPU} % ($(above "$SERVER_CPU" "$server_alone") over its idle; $SERVER_PARTS)"
+      echo "$line, load ${LOAD}"
+      if [ "$kind" = none ]; then
+        echo "$kind, $label, wind 9: connection attempts $(connection_attempts) a minute (load $(load))"
+      fi
+    else
+      echo "$kind, $label, wind 9: the game did not start"
+    fi
+    stop_game
+  done
   pulse_stop
-  echo "$kind: server CPU alone ${server_alone} %; with the game idle ${server_idle} %" \
-    "($(above "$server_idle" "$server_alone")); during a game at wind level 9 ${server_play} %" \
-    "($(above "$server_play" "$server_alone"); $play_parts)"
-  echo "$kind: game CPU idle in the ready phase ${game_idle} %, during a game at wind level 9 ${game_play} %"
-  printf '%s: ' "$kind"
-  HISOMORI_SOUND_SERVER="$kind" "$LATENCY" 2>/dev/null | grep 'Play to sound' || echo "latency not measured"
+  if [ "$kind" != none ]; then
+    for arg in "$@"; do
+      label="${arg%%=*}"; bin="${arg#*=}"
+      latency=$(HISOMORI_SOUND_SERVER="$kind" "$(dirname "$bin")/SoundLatency" 2>/dev/null | grep 'Play to sound') ||
+        latency="latency not measured"
+      echo "$kind, $label: $latency (load $(load))"
+    done
+  fi
 done
+exit 0

@@ -5,8 +5,6 @@
 #include "framework/ResourceFile.h"
 #include "framework/SoundOutput.h"
 
-#include <pulse/sample.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +18,19 @@ namespace fw {
 struct Sound::Impl {
     std::string name;
     std::shared_ptr<const SoundMixer::Clip> clip;
+    // Every sample is zero (the game's idle sound): a play of it has nothing to send, so it never wakes the
+    // output, which would connect, open or uncork the stream for nothing.
+    bool silent = false;
 };
 
 namespace {
 
 constexpr int64_t kMaxFileSize = int64_t{16} * 1024 * 1024;
+// The rates a sound may have. Below the lowest, nothing of a game sound is left to hear (telephone speech is
+// 8000 Hz); above the highest, no recording or sound card gives more, and the mixer, which reads a sound
+// at the stream's 22050 Hz by stepping through its frames, would skip most of it.
+constexpr uint32_t kMinRate = 4000;
+constexpr uint32_t kMaxRate = 192000;
 
 std::mutex& logLock() {
     static std::mutex m;
@@ -49,8 +55,7 @@ uint16_t le16(const char* p) {
 }
 
 // The samples of a RIFF/WAVE file with a PCM format chunk and a data chunk, as 16-bit samples cut to whole
-// frames; or why the file gives no sound. Every field of the format is checked before it is used: a rate of
-// 0 or one past the client library's limit would make the library abort the process.
+// frames; or why the file gives no sound. Every field of the format is checked before it is used.
 std::variant<SoundMixer::Clip, std::string> PcmWave(const std::string& b) {
     const std::string notWave = "is not a PCM WAV sound";
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
@@ -85,8 +90,9 @@ std::variant<SoundMixer::Clip, std::string> PcmWave(const std::string& b) {
         std::snprintf(why, sizeof why, "has %u-bit samples (8 or 16 can play)", bits);
         return std::string(why);
     }
-    if (rate < 1 || rate > PA_RATE_MAX) {
-        std::snprintf(why, sizeof why, "has a sample rate of %u Hz (1 to %u can play)", rate, PA_RATE_MAX);
+    if (rate < kMinRate || rate > kMaxRate) {
+        std::snprintf(why, sizeof why, "has a sample rate of %u Hz (%u to %u can play)", rate, kMinRate,
+                      kMaxRate);
         return std::string(why);
     }
     const uint32_t frameBytes = channels * bits / 8u;
@@ -96,8 +102,6 @@ std::variant<SoundMixer::Clip, std::string> PcmWave(const std::string& b) {
                       byteRate, frameBytes, rate * frameBytes);
         return std::string(why);
     }
-    pa_sample_spec spec{bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE, rate, static_cast<uint8_t>(channels)};
-    if (!pa_sample_spec_valid(&spec)) return notWave;
     SoundMixer::Clip clip;
     clip.rate = rate;
     clip.channels = channels;
@@ -146,8 +150,10 @@ Ref<Sound> Sound::Open(const std::string& path) {
     auto slash = path.rfind('/');
     impl->name = slash == std::string::npos ? path : path.substr(slash + 1);
     impl->clip = std::make_shared<const SoundMixer::Clip>(std::get<SoundMixer::Clip>(std::move(wave)));
+    const auto& samples = impl->clip->samples;
+    impl->silent = std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
     // Connects now, so the first play finds the stream ready.
-    SoundOutput::Get(impl->clip->rate, impl->clip->channels);
+    if (!impl->silent) SoundOutput::Get();
     return New<Sound>(std::move(impl));
 }
 
@@ -164,7 +170,7 @@ void Sound::Play() {
         std::lock_guard<std::mutex> g(logLock());
         if (keepLog()) playLog().push_back({impl_->name, volume_});
     }
-    if (volume_ > 0) SoundOutput::Get(impl_->clip->rate, impl_->clip->channels).Play(impl_->clip, volume_);
+    if (volume_ > 0 && !impl_->silent) SoundOutput::Get().Play(impl_->clip, volume_);
 }
 
 void Sound::KeepPlayLog(bool keep) {

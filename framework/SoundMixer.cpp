@@ -77,8 +77,10 @@ bool SoundMixer::AddTo(Voice& v, size_t frames) {
     return v.wait > 0 || static_cast<size_t>(v.position) < length;
 }
 
-void SoundMixer::Postpone(Clock::duration by) {
+void SoundMixer::Postpone(Clock::duration by, Clock::time_point now) {
     std::lock_guard<std::mutex> g(lock_);
+    for (const Voice& v : waiting_) by = std::min(by, now - v.asked);
+    if (by <= Clock::duration::zero()) return;
     for (Voice& v : waiting_) v.asked += by;
 }
 

@@ -42,9 +42,10 @@ public:
     // together keep the spacing they were asked with, and a gap of more than kLatePlay since the last mix
     // (the server stalled) drops what was sounding: nothing comes out louder than the game asked for.
     bool Mix(int16_t* out, size_t frames, Clock::time_point now = Clock::now());
-    // Counts the plays waiting now as asked this much later: the time that the stream took to open is not
-    // theirs.
-    void Postpone(Clock::duration by);
+    // Counts the plays waiting now as asked this much later, keeping their spacing: the time that the stream
+    // took to open is not theirs. None is moved past `now`, so a play asked after this call cannot find them
+    // in its future and hold them back.
+    void Postpone(Clock::duration by, Clock::time_point now = Clock::now());
     // Nothing sounds and nothing waits to. The mixing thread, or one that excludes it.
     bool Idle() const;
     // Drops every play, sounding or waiting: the stream they were going to is gone.

@@ -37,14 +37,12 @@ void Unref(pa_operation* o) {
 
 }  // namespace
 
-SoundOutput& SoundOutput::Get(uint32_t rate, uint32_t channels) {
-    static SoundOutput output(rate, channels);
+SoundOutput& SoundOutput::Get() {
+    static SoundOutput output;
     return output;
 }
 
-SoundOutput::SoundOutput(uint32_t rate, uint32_t channels)
-    : mixer_(std::clamp<uint32_t>(rate, 1, PA_RATE_MAX), std::clamp<uint32_t>(channels, 1, 2)),
-      retry_(kFirstRetry) {
+SoundOutput::SoundOutput() : mixer_(kRate, kChannels), retry_(kFirstRetry) {
     loop_ = pa_threaded_mainloop_new();
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (loop_ && wakeFd_ >= 0) {
@@ -103,7 +101,7 @@ void SoundOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
     if (!out.context_) {
         if (!out.lastTry_ || Clock::now() - *out.lastTry_ >= kPlayRetry) out.Connect();
     } else if (!out.stream_) {
-        if (pa_context_get_state(out.context_) == PA_CONTEXT_READY) out.OpenStream();
+        if (pa_context_get_state(out.context_) == PA_CONTEXT_READY) out.OpenStream(Clock::now());
     } else {
         out.Feed();
     }
@@ -147,14 +145,15 @@ void SoundOutput::OnContextState(pa_context* context, void* self) {
                     static_cast<SoundOutput*>(self)->keepStream_ = true;
             },
             &out));
-        out.OpenStream();
+        // The plays waiting since the connection began waited for this open too.
+        out.OpenStream(out.lastTry_.value_or(Clock::now()));
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         out.Lost(pa_context_errno(context));
     }
 }
 
-void SoundOutput::OpenStream() {
-    opening_ = Clock::now();
+void SoundOutput::OpenStream(Clock::time_point since) {
+    opening_ = since;
     pa_sample_spec spec{PA_SAMPLE_S16LE, mixer_.Rate(), static_cast<uint8_t>(mixer_.Channels())};
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
@@ -186,7 +185,7 @@ void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
     pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         out.streaming_ = true;
-        out.mixer_.Postpone(Clock::now() - std::min(out.opening_, out.lastTry_.value_or(out.opening_)));
+        out.mixer_.Postpone(Clock::now() - out.opening_);
         out.Feed();
     } else if (!PA_STREAM_IS_GOOD(state)) {
         out.Lost(pa_context_errno(out.context_));

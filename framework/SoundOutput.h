@@ -17,9 +17,13 @@ namespace fw {
 
 class SoundOutput {
 public:
-    // The output, made at the first call with the format of the first sound the game opened: the game's own
-    // sounds reach the server unconverted, others are converted as they play. It starts connecting at once.
-    static SoundOutput& Get(uint32_t rate, uint32_t channels);
+    // The stream's format, the game's own sounds': they reach the server unconverted, others are converted
+    // as they play.
+    static constexpr uint32_t kRate = 22050;
+    static constexpr uint32_t kChannels = 1;
+
+    // The output, made at the first call; it starts connecting at once.
+    static SoundOutput& Get();
     // At most a short while for what still sounds, so a sound played just before the end is heard.
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
@@ -31,11 +35,11 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    SoundOutput(uint32_t rate, uint32_t channels);
+    SoundOutput();
     void Wake();
 
     void Connect();
-    void OpenStream();
+    void OpenStream(Clock::time_point since);
     void CloseStream();
     void Feed();
     void Lost(int error);
@@ -61,7 +65,7 @@ private:
     std::vector<int16_t> buffer_;
     bool streaming_ = false;   // the stream is ready
     bool keepStream_ = false;  // the server is PipeWire: an idle stream is corked, not closed
-    Clock::time_point opening_{};
+    Clock::time_point opening_{};  // when the work to get the stream ready began
     bool corked_ = true;
     size_t quiet_ = 0;  // bytes of silence written since the last sound
     pa_time_event* connectTimer_ = nullptr;

@@ -1,9 +1,15 @@
 // Sound without a server, against one that never answers, and sound files that give none. The tests that
 // record a server's output are in SoundOnServerTest.cpp.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,16 +63,168 @@ TEST(SoundWithoutServer, PlaysSilentlySaysSoOnceAndUsesAServerThatComesLater) {
         ASSERT_TRUE(server.Start()) << server.ServerLog();
         ASSERT_TRUE(server.StartRecording());
         err.emplace();
-        // Plays go on as the game's idle sound would; within a few seconds they are heard.
-        for (int i = 0; i < 30; ++i) {
+        // Plays go on as the game's tick would make them; within a few seconds they are heard.
+        int onsets = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; onsets < 5 && std::chrono::steady_clock::now() - start < 15s; ++i) {
+            std::this_thread::sleep_until(start + i * 200ms);
             beep->Play();
-            std::this_thread::sleep_for(200ms);
+            onsets = sa::CountOnsets(sa::Envelope(server.Samples(), kRate / 200), 0.1, 8);
         }
-        auto recording = server.RecordFor(0.3);
+        EXPECT_GE(onsets, 5) << "waiting 15 s for five plays to be heard on the server that came";
         EXPECT_TRUE(err->Text().empty()) << err->Text();
-        EXPECT_GE(sa::CountOnsets(sa::Envelope(recording, kRate / 200), 0.1, 8), 5);
     });
 }
+
+namespace {
+
+// A socket where the sound server's would be, in the test server's runtime folder, that counts the
+// connections made to it and answers none.
+class ConnectionCounter {
+public:
+    explicit ConnectionCounter(const std::string& runtimeDir) {
+        std::filesystem::create_directories(runtimeDir + "/pulse");
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/pulse/native", runtimeDir.c_str());
+        listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::listen(fd_, 16) == 0;
+        if (listening_) thread_ = std::thread([this] { Accept(); });
+    }
+    ~ConnectionCounter() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int c : clients_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Listening() const { return listening_; }
+    int Count() const { return count_; }
+
+private:
+    void Accept() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            clients_.push_back(c);
+            ++count_;
+        }
+    }
+    int fd_ = -1;
+    bool listening_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+    std::vector<int> clients_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// The game's idle sound is pure silence, played once a second for the whole run: it must cost nothing, so its
+// plays connect to no server, and open or uncork no stream, yet they are played (and logged) as any other.
+TEST(SoundSilent, ASilentSoundIsPlayedWithoutWakingTheOutput) {
+    InFreshProcess([&] {
+        TestSoundServer server;  // its runtime folder, where a counter takes the server's place
+        ConnectionCounter counter(std::getenv("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(counter.Listening());
+        SoundFiles files;
+        StderrCapture err;
+        fw::Sound::KeepPlayLog(true);
+        auto silence = files.Tone("SilenceSnd.wav", 1000, 100, 0.0);
+        ASSERT_FALSE(silence.IsNil());
+        for (int i = 0; i < 20; ++i) silence->Play();
+        ASSERT_EQ(fw::Sound::PlayLog().size(), 20u) << "the silent plays were not played";
+        // A play that woke the output would have connected within a few milliseconds.
+        auto waited = std::chrono::steady_clock::now();
+        while (counter.Count() == 0 && std::chrono::steady_clock::now() - waited < 1s)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(counter.Count(), 0) << "opening or playing the silent sound connected to the server";
+        // The counter sees the connection that a sound with something in it makes.
+        auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
+        ASSERT_FALSE(beep.IsNil());
+        EXPECT_TRUE(Eventually([&] { return counter.Count() > 0; }))
+            << "waiting for the connection of a sound that is heard";
+    });
+}
+
+// The stream's format is the game's own, whatever file opens first: a sound of 8000 Hz opened first once made
+// every later sound play through 8000 Hz, which cannot carry a 6000 Hz tone.
+TEST(SoundFormat, TheFirstSoundOpenedDoesNotSetTheStreamsFormat) {
+    if (!TestSoundServer::Wanted(TestSoundServer::RunKind()))
+        GTEST_SKIP() << "no sound server among HISOMORI_SOUND_SERVERS";
+    InFreshProcess([&] {
+        TestSoundServer server;
+        ASSERT_TRUE(server.Start()) << server.ServerLog();
+        ASSERT_TRUE(server.StartRecording());
+        SoundFiles files;
+        sa::WriteTone(files.Root() + "/low.wav", 400, 100, 0.3, 8000);
+        auto low = fw::Sound::Open(files.Root() + "/low.wav");
+        ASSERT_FALSE(low.IsNil());
+        auto high = files.Tone("high.wav", 6000, 100, 0.5);
+        ASSERT_FALSE(high.IsNil());
+        size_t from = server.Samples().size();
+        double strongest = 0.0;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; strongest < 0.3 && std::chrono::steady_clock::now() - start < 10s; ++i) {
+            std::this_thread::sleep_until(start + i * 200ms);
+            high->Play();
+            auto rec = server.Samples();
+            for (size_t at = from; at + kRate / 50 <= rec.size(); at += kRate / 200)
+                strongest = std::max(strongest, sa::ToneAmplitude(rec, at, kRate / 50, 6000, kRate));
+        }
+        EXPECT_GE(strongest, 0.3) << "the 6000 Hz tone was not heard within 10 s\n" << server.ServerLog();
+    });
+}
+
+// Once nothing sounds, the stream stops costing the server anything: PulseAudio's is closed, PipeWire's corked
+// (a stream that stays open and running keeps the server waking for every request).
+class SoundIdleStream : public ::testing::TestWithParam<TestSoundServer::Kind> {};
+
+TEST_P(SoundIdleStream, IsClosedOrCorkedSoonAfterTheLastSound) {
+    if (!TestSoundServer::Wanted(GetParam()))
+        GTEST_SKIP() << TestSoundServer::Name(GetParam()) << " is not among HISOMORI_SOUND_SERVERS";
+    InFreshProcess([&] {
+        TestSoundServer server(GetParam());
+        ASSERT_TRUE(server.Start()) << server.ServerLog();
+        // The streams that run on the server: "Corked: no" for each.
+        auto running = [] {
+            std::string out;
+            if (FILE* p = ::popen("pactl list sink-inputs 2>/dev/null", "r")) {
+                char buf[4096];
+                for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+                ::pclose(p);
+            }
+            int count = 0;
+            for (size_t at = 0; (at = out.find("Corked: no", at)) != std::string::npos; ++at) ++count;
+            return count;
+        };
+        SoundFiles files;
+        auto tone = files.Tone("long.wav", 500, 3000, 0.3);
+        ASSERT_FALSE(tone.IsNil());
+        bool seen = false;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; !seen && std::chrono::steady_clock::now() - start < 10s; ++i) {
+            std::this_thread::sleep_until(start + i * 500ms);
+            tone->Play();
+            seen = running() > 0;
+        }
+        ASSERT_TRUE(seen) << "waiting 10 s for the stream of a sounding tone to run\n" << server.ServerLog();
+        auto last = std::chrono::steady_clock::now();
+        bool stopped = false;
+        while (!stopped && std::chrono::steady_clock::now() - last < 10s) {
+            std::this_thread::sleep_for(50ms);
+            stopped = running() == 0;
+        }
+        EXPECT_TRUE(stopped) << "waiting 10 s after the last 3 s tone for the stream to close or cork";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundIdleStream,
+                         ::testing::Values(TestSoundServer::Kind::PulseAudio,
+                                           TestSoundServer::Kind::PipeWire),
+                         [](const auto& info) { return std::string(TestSoundServer::Name(info.param)); });
 
 // A server that takes the connection but never answers: the plays return at once, the connection is given up
 // after a second and said once, and once the server answers again the plays are heard.
@@ -221,6 +379,9 @@ TEST(SoundFile, AHeaderWithAFieldOutOfRangeIsReportedOnceAndNeverPlays) {
     };
     const Case cases[] = {
         {"RateZero.wav", Wave(1, 1, 0, 0, 2, 16), "sample rate of 0 Hz"},
+        {"RateOne.wav", Wave(1, 1, 1, 2, 2, 16), "sample rate of 1 Hz"},
+        {"RateJustLow.wav", Wave(1, 1, 3999, 7998, 2, 16), "sample rate of 3999 Hz (4000 to 192000"},
+        {"RateJustHigh.wav", Wave(1, 2, 192001, 192001 * 4, 4, 16), "sample rate of 192001 Hz"},
         {"RateTooHigh.wav", Wave(1, 1, 400000, 800000, 2, 16), "sample rate of 400000 Hz"},
         {"NoChannels.wav", Wave(1, 0, 22050, 0, 0, 16), "0 channels"},
         {"ManyChannels.wav", Wave(1, 40, 22050, 22050 * 80, 80, 16), "40 channels"},
@@ -242,7 +403,9 @@ TEST(SoundFile, AHeaderWithAFieldOutOfRangeIsReportedOnceAndNeverPlays) {
     }
     // Formats within range open, whatever the stream's format: they are converted as they play.
     for (auto [name, bytes] : {std::pair{"Stereo8.wav", Wave(1, 2, 44100, 44100 * 2, 2, 8)},
-                               std::pair{"Mono16.wav", Wave(1, 1, 8000, 16000, 2, 16)}}) {
+                               std::pair{"Mono16.wav", Wave(1, 1, 8000, 16000, 2, 16)},
+                               std::pair{"Lowest.wav", Wave(1, 1, 4000, 8000, 2, 16)},
+                               std::pair{"Highest.wav", Wave(1, 2, 192000, 192000 * 4, 4, 16)}}) {
         std::ofstream(files.Root() + "/" + name, std::ios::binary) << bytes;
         EXPECT_FALSE(fw::Sound::Open(files.Root() + "/" + name).IsNil()) << name;
     }
@@ -317,6 +480,32 @@ TEST(SoundMixer, AfterAStallOnlyRecentPlaysSoundAndAtTheirOwnSpacing) {
     ASSERT_TRUE(mixer.Mix(out.data(), 6, now));
     EXPECT_EQ(out, (std::vector<int16_t>{1000, 1000, 0, 2000, 2000, 0}));
     EXPECT_TRUE(mixer.Idle());
+}
+
+// Plays that waited while the stream opened are moved on by a time that can be far longer than their wait
+// (the time since the connection was made, long ago): a play that comes after the move must still find them
+// behind it, not minutes ahead, and the mixer must fall idle once all of them have sounded.
+TEST(SoundMixer, APlayAfterTheOpenHoldsNoneOfThePlaysThatWaitedForIt) {
+    using std::chrono::milliseconds;
+    using std::chrono::minutes;
+    auto now = fw::SoundMixer::Clock::now();
+    for (auto by : {milliseconds(20), milliseconds(60), std::chrono::duration_cast<milliseconds>(minutes(10))}) {
+        SCOPED_TRACE(testing::Message() << "moved on by " << by.count() << " ms");
+        fw::SoundMixer mixer(1000, 1);
+        mixer.Start(Clip({1000, 1000}), 100, now - milliseconds(30));
+        mixer.Start(Clip({2000, 2000}), 100, now - milliseconds(20));
+        mixer.Postpone(by, now);
+        mixer.Start(Clip({4000}), 100, now + milliseconds(5));
+        std::vector<int16_t> out(40, 12345);
+        ASSERT_TRUE(mixer.Mix(out.data(), out.size(), now + milliseconds(5)));
+        std::vector<int16_t> expected(40, 0);
+        // The two waiting plays keep their 10 ms spacing and end at the move; the new one follows 5 ms after.
+        expected[0] = expected[1] = 1000;
+        expected[10] = expected[11] = 2000;
+        expected[15] = 4000;
+        EXPECT_EQ(out, expected);
+        EXPECT_TRUE(mixer.Idle()) << "a play is still waiting";
+    }
 }
 
 TEST(SoundMixer, AClipOfAnotherFormatIsConvertedToTheStreams) {
