@@ -2,14 +2,19 @@
 #include "components/ApplPreferences.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <random>
 
+#include "framework/FileClaim.h"
 #include "framework/IOException.h"
 #include "support/NormalUser.h"
 #include "support/ScratchHome.h"
@@ -354,28 +359,45 @@ TEST(ApplPreferences, EmptyStoreFileIsTheStoresAndIsWrittenOver) {
 }
 
 TEST(ApplPreferences, ShadowsThatKilledSavesLeftAreRemovedAndNothingElse) {
-    ScratchHome home;
-    std::filesystem::create_directory(home.TemporaryItems(), home.Config());
-    ::chmod(home.TemporaryItems().c_str(), 0700);
-    const std::vector<std::string> left = {kName + "000001", kName + "000002", kName + "000417"};
-    for (auto& name : left) WriteStoreFile(home.TemporaryItems() + "/" + name, "00xx");
-    ScratchHome::Write(home.TemporaryItems() + "/" + kName + "000003", "");  // killed before it was written
-    ScratchHome::Write(home.Config() + "/." + kName + "000001", "00yy");     // from a save beside the file
-    // Not shadows of this file: another file's, other digits, other names.
-    const std::vector<std::string> others = {"other000001", kName + "_1000001", kName + "00001",
-                                             kName + "0000001", kName + "000001.bak"};
-    for (auto& name : others) ScratchHome::Write(home.TemporaryItems() + "/" + name, "keep");
-    ScratchHome::Write(home.Config() + "/" + kName + "000001", "keep");  // beside, but without the dot
-    Store store;
-    store.SetData("61");
-    store.Save();
-    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName), "0061");
-    auto sorted = others;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), sorted);
-    EXPECT_EQ(ScratchHome::Names(home.Config()),
-              (std::vector<std::string>{".hisomori-temporary-items", kName, kName + "000001"}));
-    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName + "000001"), "keep");
+    // At a save, and also at a quit whose settings did not change, so that nothing is written.
+    for (bool changed : {true, false}) {
+        const std::string what = changed ? "a save" : "a quit without changes";
+        ScratchHome home;
+        const std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, "0061");
+        std::filesystem::create_directory(home.TemporaryItems(), home.Config());
+        ::chmod(home.TemporaryItems().c_str(), 0700);
+        const std::vector<std::string> left = {kName + "000001", kName + "000002", kName + "000417"};
+        for (auto& name : left) WriteStoreFile(home.TemporaryItems() + "/" + name, "00xx");
+        ScratchHome::Write(home.TemporaryItems() + "/" + kName + "000003",
+                           "");                                               // killed before it was written
+        ScratchHome::Write(home.Config() + "/." + kName + "000001", "00yy");  // from a save beside the file
+        // A save still going on in this process holds its shadow.
+        auto held =
+            fw::FileClaim::Create(New<FolderItem>(home.TemporaryItems() + "/" + kName + "000004"), 0600);
+        ASSERT_TRUE(held);
+        // Not shadows of this file: another file's, other digits, other names.
+        std::vector<std::string> others = {"other000001", kName + "_1000001", kName + "00001",
+                                           kName + "0000001", kName + "000001.bak"};
+        for (auto& name : others) ScratchHome::Write(home.TemporaryItems() + "/" + name, "keep");
+        ScratchHome::Write(home.Config() + "/" + kName + "000001", "keep");  // beside, but without the dot
+        ino_t before = ScratchHome::Inode(path);
+        Store store;
+        store.Restore();
+        if (changed) store.SetPartData("9", 1);
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(path), changed ? "0091" : "0061") << what;
+        if (!changed) {
+            EXPECT_EQ(ScratchHome::Inode(path), before) << what << ": the file was written";
+        }
+        others.push_back(kName + "000004");
+        std::sort(others.begin(), others.end());
+        EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), others) << what;
+        EXPECT_EQ(ScratchHome::Names(home.Config()),
+                  (std::vector<std::string>{".hisomori-temporary-items", kName, kName + "000001"}))
+            << what;
+        EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName + "000001"), "keep") << what;
+    }
 }
 
 TEST(ApplPreferences, ANameLongerThan63BytesInShiftJisStillSavesThroughTheExchange) {
@@ -614,4 +636,88 @@ TEST(ApplPreferences, WhereNoNewFileCanBeMadeTheFileIsWrittenOverWhereItIs) {
                             home.TemporaryItems() +
                             ": Permission denied; nor can a shadow file beside it: cannot create " +
                             home.Config() + "/." + kName + "000001: Permission denied");
+}
+
+namespace {
+
+// A small tmpfs over a folder. Its space for extended attributes can be used up, so that a new file still
+// fits but no code can be set on it.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& folder) : folder_(folder) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,nr_inodes=64,mode=0700") == 0)
+            mounted_ = true;
+        else
+            why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    const std::string& WhyNot() const { return why_; }
+    bool Mounted() const { return mounted_; }
+
+    // Takes all the space for extended attributes but what one more file needs; "" when done.
+    std::string FillAllButOneFile() {
+        const std::string pad = folder_ + "/pad", fill = folder_ + "/fill";
+        ScratchHome::Write(pad, "");
+        ScratchHome::Write(fill, "");
+        int n = 0;
+        for (size_t size = 65536; size > 0; size /= 2) {
+            std::string value(size, 'x');
+            while (::setxattr(fill.c_str(), ("user.fill" + std::to_string(n)).c_str(), value.data(), size,
+                              0) == 0)
+                ++n;
+            if (errno != ENOSPC && errno != E2BIG)
+                return "filling the attributes stopped with " + std::string(std::strerror(errno));
+        }
+        if (::setxattr(fill.c_str(), "user.hisomori.type", "PREF", 4, 0) == 0 || errno != ENOSPC)
+            return "the attributes were not full";
+        ::unlink(pad.c_str());
+        return "";
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// The next start knows the file only by its codes: a shadow that cannot get them must not take the file's
+// place, or the settings are lost under a file that no start takes as its own.
+TEST(ApplPreferences, ASaveWhoseCodesCannotBeSetFailsAndLeavesTheOldFile) {
+    ScratchHome home;
+    SmallFileSystem small(home.Config());
+    if (!small.Mounted()) GTEST_SKIP() << small.WhyNot() << " (mounting needs root)";
+    const std::string path = home.Config() + "/" + kName;
+    {
+        Store first;
+        first.SetData("61");
+        first.Save();
+    }
+    ASSERT_EQ(ScratchHome::Read(path), "0061");
+    ASSERT_EQ(small.FillAllButOneFile(), "");
+
+    Store store;
+    store.Restore();
+    store.SetPartData("9", 1);
+    std::string failure;
+    try {
+        store.Save();
+    } catch (const fw::IOException& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "cannot set the file creator of " + home.TemporaryItems() + "/" + kName +
+                           "000001: No space left on device");
+    EXPECT_EQ(ScratchHome::Read(path), "0061");
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{});
+    EXPECT_EQ(ScratchHome::Names(home.Config()),
+              (std::vector<std::string>{".hisomori-temporary-items", "fill", kName}));
+    Store next;
+    next.Restore();
+    EXPECT_EQ(next.GetData(), "61") << "the old file is no longer the store's own";
 }
