@@ -19,6 +19,7 @@
 
 #include "components/ApplPreferences.h"
 #include "components/helpers/KillTestPayload.h"
+#include "framework/FileClaim.h"
 #include "support/NormalUser.h"
 #include "support/ScratchHome.h"
 
@@ -406,4 +407,49 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
                                               : "neither")
                   << "\n";
     }
+}
+
+// A remover may take a freshly made shadow in the instant between its maker's open and lock. strace holds a
+// saving process there; meanwhile the shadow is removed as abandoned and another save claims the name. The
+// held save must see that its name leads elsewhere now and go on to the next name, leaving the other's alone.
+TEST(PreferencesKill, AShadowTakenBetweenItsCreationAndItsLockIsGivenUp) {
+    const std::string strace = StracePath();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    ScratchHome home;
+    const std::string helper = HelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    const std::string path = home.Config() + "/ひそもりの設定";
+    {
+        ApplPreferences first("ひそもりの設定", "HsoK");
+        first.SetData(KillTestPayload(95));
+        first.Save();
+    }
+    const std::string shadow = home.TemporaryItems() + "/ひそもりの設定000001";
+    const std::string log = home.Root() + "/strace-flock";
+    pid_t tracer = ::fork();
+    ASSERT_GE(tracer, 0);
+    if (tracer == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        // Only the first lock on the name: the maker's own.
+        ::execl(strace.c_str(), strace.c_str(), "-o", log.c_str(), "-P", shadow.c_str(), "-e", "trace=flock",
+                "-e", "inject=flock:delay_enter=5s:when=1", helper.c_str(), "1", "1", nullptr);
+        ::_exit(127);
+    }
+    EndOnExit tracerEnds(tracer);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ScratchHome::Read(log).value_or("").find("flock(") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(ScratchHome::Read(log).value_or("").find("flock("), std::string::npos)
+        << "the save did not reach its lock within 20 s";
+    ASSERT_TRUE(fw::FileClaim::RemoveAbandoned(fw::New<fw::FolderItem>(shadow)))
+        << "the save took its lock before it could be removed";
+    auto other = fw::FileClaim::Create(fw::New<fw::FolderItem>(shadow), 0600);
+    ASSERT_TRUE(other);
+    ScratchHome::Write(shadow, "another save's");
+    ASSERT_TRUE(tracerEnds.Within(std::chrono::seconds(20))) << "the held save did not end within 20 s";
+    EXPECT_EQ(ScratchHome::Read(path), "00" + KillTestPayload(1));
+    EXPECT_EQ(ScratchHome::Read(shadow), "another save's");
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{"ひそもりの設定000001"});
 }
