@@ -474,31 +474,53 @@ TEST(ApplPreferences, AFileThatCannotBeCreatedRaisesIOExceptionAndHarmsNothing) 
               (std::vector<std::string>{".hisomori-temporary-items", kName}));
 }
 
-TEST(ApplPreferences, UnreadableOrUnwritablePlacesWithoutRoot) {
-    if (ScratchHome::RunningAsRoot()) GTEST_SKIP() << "root reads and writes whatever the modes say";
-    ScratchHome home;
-    std::string path = home.Config() + "/" + kName;
-
-    // An unreadable store file cannot show its codes: it is passed over and left alone.
-    WriteStoreFile(path, "0061");
-    ::chmod(path.c_str(), 0);
-    Store store;
-    store.Restore();
-    EXPECT_EQ(store.GetData(), "");
-    store.SetData("72");
-    store.Save();
-    EXPECT_EQ(ScratchHome::Read(path + "_1"), "0072");
-    ::chmod(path.c_str(), 0600);
-    EXPECT_EQ(ScratchHome::Read(path), "0061");
-
-    // A read-only Preferences folder with no file: the platform's failure reaches the caller.
-    ScratchHome other;
-    ::chmod(other.Config().c_str(), 0500);
-    Store readOnly;
-    readOnly.Restore();
-    readOnly.SetData("61");
-    EXPECT_THROW(readOnly.Save(), fw::IOException);
-    ::chmod(other.Config().c_str(), 0700);
+TEST(ApplPreferences, UnreadableOrUnwritablePlacesForAUserWhomModesBind) {
+    NormalUser user;
+    if (!user.Available()) GTEST_SKIP() << "no user here whom file modes bind";
+    {
+        // An unreadable store file cannot show its codes: it is passed over and left alone.
+        ScratchHome home;
+        std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, "0061");
+        user.Own(home);
+        EXPECT_EQ(user.Run([&] {
+            std::string wrong;
+            ::chmod(path.c_str(), 0);
+            try {
+                Store store;
+                store.Restore();
+                if (store.GetData() != "") wrong += "restored \"" + store.GetData() + "\"; ";
+                store.SetData("72");
+                store.Save();
+            } catch (const std::exception& e) {
+                wrong += e.what();
+            }
+            ::chmod(path.c_str(), 0600);
+            return wrong;
+        }),
+                  "");
+        EXPECT_EQ(ScratchHome::Read(path + "_1"), "0072");
+        EXPECT_EQ(ScratchHome::Read(path), "0061");
+    }
+    {
+        // A read-only Preferences folder with no file: the platform's failure reaches the caller.
+        ScratchHome home;
+        user.Own(home);
+        ::chmod(home.Config().c_str(), 0500);
+        EXPECT_EQ(user.Run([] {
+            try {
+                Store readOnly;
+                readOnly.Restore();
+                readOnly.SetData("61");
+                readOnly.Save();
+            } catch (const fw::IOException&) {
+                return std::string();
+            }
+            return std::string("the save did not fail");
+        }),
+                  "");
+        EXPECT_EQ(ScratchHome::Names(home.Config()), std::vector<std::string>{});
+    }
 }
 
 TEST(ApplPreferences, AFileLargerThanSettingsEverAreIsNotReadAndIsReplacedByTheNextSave) {
