@@ -73,7 +73,8 @@ public:
     // "" when written, else why not.
     std::string Write(const struct stat& st) const {
         if (Folder().empty()) return "no home folder to keep the file codes in";
-        if (!MakeFolders(Folder())) return "cannot make " + Folder() + ": " + std::strerror(errno);
+        std::string why;
+        if (!MakeFolders(Folder(), &why)) return why;
         std::string path = PathFor(st);
         std::string temporary = path + ".new";
         {
