@@ -319,7 +319,10 @@ TEST(ApplPreferences, WithoutExtendedAttributesTheStoreStillKnowsItsFileRunAfter
     for (int run = 0; run < 5; ++run) {
         Store store;
         store.Restore();
-        store.SetData("6" + std::to_string(run));
+        // Built by appending: prefixing a temporary string draws a false -Wrestrict from GCC 12 at -O3.
+        std::string data = "6";
+        data += std::to_string(run);
+        store.SetData(data);
         store.Save();
     }
     FolderItem::SetExtendedAttributesRefused(false);
