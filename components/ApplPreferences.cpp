@@ -43,7 +43,16 @@ ApplPreferences::ApplPreferences(std::string fileName, std::string creator)
     : FileName(std::move(fileName)), FileCreator(std::move(creator)), ItsData(""), SavedData("") {}
 
 void ApplPreferences::Save() {
-    if (fw::StrComp(ItsData, SavedData, 0) != 0 || SaveMode > 0) MacSave();
+    if (fw::StrComp(ItsData, SavedData, 0) != 0 || SaveMode > 0) {
+        MacSave();
+        return;
+    }
+    // Nothing to write, but the shadows that killed saves left must not outlive every run that changes
+    // nothing. Only housekeeping: where the folder cannot be had, the start has said so already.
+    try {
+        ShadowFiler::RemoveLeftoversOf(MacFileMake(true));
+    } catch (const fw::IOException&) {
+    }
 }
 
 void ApplPreferences::Restore() {

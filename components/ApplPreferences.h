@@ -15,7 +15,8 @@ public:
     virtual ~ApplPreferences() = default;
 
     // A file-system failure throws IOException naming the file or folder, the step and the system's reason;
-    // the preferences file then keeps its old content, and no shadow file of this save stays behind.
+    // the preferences file then keeps its old content, and no shadow file of this save stays behind. Where
+    // nothing is written, the unheld shadows that earlier saves left behind are still removed.
     virtual void Save();
     // Leaves the settings string empty when the file cannot be read: a file-system failure, or a file larger
     // than settings ever are, throws IOException as Save does.

@@ -31,15 +31,12 @@ ShadowFiler::ShadowFiler(const fw::Ref<fw::FolderItem>& baseFile) {
         ItsStatus = kBaseIsFolder;
     } else {
         ItsBaseFile = baseFile;
-        std::string stem = ItsBaseFile->Name();
-        while (fw::LenB(stem) > kStemBytes) stem = fw::Left(stem, fw::Len(stem) - 1);
-        std::string whyNotTemporary, whyNotBeside;
+        std::string stem, whyNotTemporary, whyNotBeside;
         bool namesTaken = false;  // in the temporary-items folder
-        auto temporaryFolder = ItsBaseFile->TemporaryFolder(&whyNotTemporary);
+        fw::Ref<fw::FolderItem> temporaryFolder;
+        shadowPlaces_ = PlacesOf(ItsBaseFile, temporaryFolder, stem, whyNotTemporary);
         auto folder = ItsBaseFile->Parent();
-        if (folder) shadowPlaces_.emplace_back(folder, kBesidePrefix + stem);
-        if (temporaryFolder) shadowPlaces_.emplace_back(temporaryFolder, stem);
-        RemoveLeftovers();
+        RemoveLeftovers(shadowPlaces_);
         if (temporaryFolder) {
             ShadowClaim claim = ClaimShadow(temporaryFolder, stem, whyNotTemporary);
             namesTaken = claim == ShadowClaim::kNamesTaken;
@@ -76,8 +73,27 @@ ShadowFiler::ShadowFiler(const fw::Ref<fw::FolderItem>& baseFile) {
     }
 }
 
-void ShadowFiler::RemoveLeftovers() {
-    for (const auto& [folder, prefix] : shadowPlaces_) {
+ShadowFiler::ShadowPlaces ShadowFiler::PlacesOf(const fw::Ref<fw::FolderItem>& baseFile,
+                                                fw::Ref<fw::FolderItem>& temporary, std::string& stem,
+                                                std::string& why) {
+    stem = baseFile->Name();
+    while (fw::LenB(stem) > kStemBytes) stem = fw::Left(stem, fw::Len(stem) - 1);
+    temporary = baseFile->TemporaryFolder(&why);
+    ShadowPlaces places;
+    if (auto folder = baseFile->Parent()) places.emplace_back(folder, kBesidePrefix + stem);
+    if (temporary) places.emplace_back(temporary, stem);
+    return places;
+}
+
+void ShadowFiler::RemoveLeftoversOf(const fw::Ref<fw::FolderItem>& baseFile) {
+    if (!baseFile || baseFile->Directory()) return;
+    fw::Ref<fw::FolderItem> temporary;
+    std::string stem, why;
+    RemoveLeftovers(PlacesOf(baseFile, temporary, stem, why));
+}
+
+void ShadowFiler::RemoveLeftovers(const ShadowPlaces& places) {
+    for (const auto& [folder, prefix] : places) {
         for (const auto& item : folder->Children()) {
             std::string name = item->Name();
             if (name.size() != prefix.size() + kNumberDigits || name.compare(0, prefix.size(), prefix) != 0)
@@ -183,7 +199,7 @@ void ShadowFiler::Spend(int32_t status) {
         claim_ = nullptr;
         // Another save's exchange may have handed this save's content, still held a moment ago, to that
         // save's shadow name, where it now lies abandoned.
-        RemoveLeftovers();
+        RemoveLeftovers(shadowPlaces_);
     }
     shadowPlaces_.clear();
 }

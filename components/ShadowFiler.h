@@ -34,6 +34,10 @@ public:
     explicit ShadowFiler(const fw::Ref<fw::FolderItem>& baseFile);
     virtual ~ShadowFiler() = default;
 
+    // Removes the shadows of this base, in either place, that no save holds, as a save does; for a run that
+    // ends without saving. Nothing else is touched.
+    static void RemoveLeftoversOf(const fw::Ref<fw::FolderItem>& baseFile);
+
     virtual std::string VersionInfo() const;
     virtual fw::Ref<fw::FolderItem> RefShadowFile() const;
     virtual bool RefShadowAvail() const;
@@ -61,8 +65,13 @@ protected:
 
 private:
     static void FillSpec(fw::MemoryBlock& spec, const fw::FolderItem& file);
+    using ShadowPlaces = std::vector<std::pair<fw::Ref<fw::FolderItem>, std::string>>;
+    // Where the base's shadows may lie: beside it after a dot, and in the temporary-items folder when there
+    // is one (else why says why not). The stem is the base's name cut to whole characters.
+    static ShadowPlaces PlacesOf(const fw::Ref<fw::FolderItem>& baseFile, fw::Ref<fw::FolderItem>& temporary,
+                                 std::string& stem, std::string& why);
     // Removes every shadow of this base, in either place, that no save holds.
-    void RemoveLeftovers();
+    static void RemoveLeftovers(const ShadowPlaces& places);
     enum class ShadowClaim { kMade, kNamesTaken, kFailed };
     // Claims the first free name of the prefix and six digits in the folder; else why says what failed.
     ShadowClaim ClaimShadow(const fw::Ref<fw::FolderItem>& folder, const std::string& prefix,
@@ -71,6 +80,6 @@ private:
 
     fw::Ref<fw::FileClaim> claim_;
     // Where this base's shadows may lie: the folder and the prefix before the six digits.
-    std::vector<std::pair<fw::Ref<fw::FolderItem>, std::string>> shadowPlaces_;
+    ShadowPlaces shadowPlaces_;
     std::string fallbackReason_;
 };

@@ -70,16 +70,29 @@ public:
         return r;
     }
 
-    void Write(const struct stat& st) const {
-        if (Folder().empty() || !MakeFolders(Folder())) return;
+    // "" when written, else why not.
+    std::string Write(const struct stat& st) const {
+        if (Folder().empty()) return "no home folder to keep the file codes in";
+        std::string why;
+        if (!MakeFolders(Folder(), &why)) return why;
         std::string path = PathFor(st);
         std::string temporary = path + ".new";
         {
             std::ofstream out(temporary, std::ios::trunc);
             out << Stamp(st) << "\n" << ToHex(type) << "\n" << ToHex(creator) << "\n";
-            if (!out) return;
+            out.flush();
+            if (!out) {
+                int e = errno;
+                ::unlink(temporary.c_str());
+                return "cannot write " + temporary + ": " + std::strerror(e);
+            }
         }
-        std::rename(temporary.c_str(), path.c_str());
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            int e = errno;
+            ::unlink(temporary.c_str());
+            return "cannot write " + path + ": " + std::strerror(e);
+        }
+        return {};
     }
 
     static void Remove(const struct stat& st) { ::unlink(PathFor(st).c_str()); }
@@ -124,14 +137,21 @@ void WriteCode(const std::string& path, Code code, const std::string& text) {
     struct stat st {};
     if (!IsPlainFile(path, &st)) return;
     std::string value = text.substr(0, 4);
+    const char* what = code == Code::Type ? "type" : "creator";
     errno = ENOTSUP;
     if (!attributesRefused &&
         ::lsetxattr(path.c_str(), AttributeName(code), value.data(), value.size(), 0) == 0)
         return;
-    if (errno != ENOTSUP) return;
+    // Only a file system without extended attributes goes to the records; a full one, a quota or a refusal
+    // must not pass for a file that has its codes.
+    if (errno != ENOTSUP)
+        throw IOException("cannot set the file " + std::string(what) + " of " + path + ": " +
+                          std::strerror(errno));
     CodeRecord r = CodeRecord::Read(st);
     (code == Code::Type ? r.type : r.creator) = value;
-    r.Write(st);
+    std::string why = r.Write(st);
+    if (!why.empty())
+        throw IOException("cannot set the file " + std::string(what) + " of " + path + ": " + why);
 }
 
 }  // namespace

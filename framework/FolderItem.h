@@ -55,7 +55,8 @@ public:
     // refuses those, in a record per file (device and inode, checked against the file's modification time
     // and size) in the private folder $XDG_STATE_HOME/hisomori/file-codes, so a file that we typed is still
     // known as ours and a file changed behind our back is not. Setting a code on anything but a plain file
-    // does nothing.
+    // does nothing; a code that cannot be kept either way (a full file system, a quota, a refusal) throws
+    // IOException naming the file and the reason.
     std::string MacType() const;
     void MacType(const std::string& code);
     std::string MacCreator() const;

@@ -2,14 +2,19 @@
 #include "components/ApplPreferences.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <random>
 
+#include "framework/FileClaim.h"
 #include "framework/IOException.h"
 #include "support/NormalUser.h"
 #include "support/ScratchHome.h"
@@ -314,7 +319,10 @@ TEST(ApplPreferences, WithoutExtendedAttributesTheStoreStillKnowsItsFileRunAfter
     for (int run = 0; run < 5; ++run) {
         Store store;
         store.Restore();
-        store.SetData("6" + std::to_string(run));
+        // Built by appending: prefixing a temporary string draws a false -Wrestrict from GCC 12 at -O3.
+        std::string data = "6";
+        data += std::to_string(run);
+        store.SetData(data);
         store.Save();
     }
     FolderItem::SetExtendedAttributesRefused(false);
@@ -354,28 +362,45 @@ TEST(ApplPreferences, EmptyStoreFileIsTheStoresAndIsWrittenOver) {
 }
 
 TEST(ApplPreferences, ShadowsThatKilledSavesLeftAreRemovedAndNothingElse) {
-    ScratchHome home;
-    std::filesystem::create_directory(home.TemporaryItems(), home.Config());
-    ::chmod(home.TemporaryItems().c_str(), 0700);
-    const std::vector<std::string> left = {kName + "000001", kName + "000002", kName + "000417"};
-    for (auto& name : left) WriteStoreFile(home.TemporaryItems() + "/" + name, "00xx");
-    ScratchHome::Write(home.TemporaryItems() + "/" + kName + "000003", "");  // killed before it was written
-    ScratchHome::Write(home.Config() + "/." + kName + "000001", "00yy");     // from a save beside the file
-    // Not shadows of this file: another file's, other digits, other names.
-    const std::vector<std::string> others = {"other000001", kName + "_1000001", kName + "00001",
-                                             kName + "0000001", kName + "000001.bak"};
-    for (auto& name : others) ScratchHome::Write(home.TemporaryItems() + "/" + name, "keep");
-    ScratchHome::Write(home.Config() + "/" + kName + "000001", "keep");  // beside, but without the dot
-    Store store;
-    store.SetData("61");
-    store.Save();
-    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName), "0061");
-    auto sorted = others;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), sorted);
-    EXPECT_EQ(ScratchHome::Names(home.Config()),
-              (std::vector<std::string>{".hisomori-temporary-items", kName, kName + "000001"}));
-    EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName + "000001"), "keep");
+    // At a save, and also at a quit whose settings did not change, so that nothing is written.
+    for (bool changed : {true, false}) {
+        const std::string what = changed ? "a save" : "a quit without changes";
+        ScratchHome home;
+        const std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, "0061");
+        std::filesystem::create_directory(home.TemporaryItems(), home.Config());
+        ::chmod(home.TemporaryItems().c_str(), 0700);
+        const std::vector<std::string> left = {kName + "000001", kName + "000002", kName + "000417"};
+        for (auto& name : left) WriteStoreFile(home.TemporaryItems() + "/" + name, "00xx");
+        ScratchHome::Write(home.TemporaryItems() + "/" + kName + "000003",
+                           "");                                               // killed before it was written
+        ScratchHome::Write(home.Config() + "/." + kName + "000001", "00yy");  // from a save beside the file
+        // A save still going on in this process holds its shadow.
+        auto held =
+            fw::FileClaim::Create(New<FolderItem>(home.TemporaryItems() + "/" + kName + "000004"), 0600);
+        ASSERT_TRUE(held);
+        // Not shadows of this file: another file's, other digits, other names.
+        std::vector<std::string> others = {"other000001", kName + "_1000001", kName + "00001",
+                                           kName + "0000001", kName + "000001.bak"};
+        for (auto& name : others) ScratchHome::Write(home.TemporaryItems() + "/" + name, "keep");
+        ScratchHome::Write(home.Config() + "/" + kName + "000001", "keep");  // beside, but without the dot
+        ino_t before = ScratchHome::Inode(path);
+        Store store;
+        store.Restore();
+        if (changed) store.SetPartData("9", 1);
+        store.Save();
+        EXPECT_EQ(ScratchHome::Read(path), changed ? "0091" : "0061") << what;
+        if (!changed) {
+            EXPECT_EQ(ScratchHome::Inode(path), before) << what << ": the file was written";
+        }
+        others.push_back(kName + "000004");
+        std::sort(others.begin(), others.end());
+        EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), others) << what;
+        EXPECT_EQ(ScratchHome::Names(home.Config()),
+                  (std::vector<std::string>{".hisomori-temporary-items", kName, kName + "000001"}))
+            << what;
+        EXPECT_EQ(ScratchHome::Read(home.Config() + "/" + kName + "000001"), "keep") << what;
+    }
 }
 
 TEST(ApplPreferences, ANameLongerThan63BytesInShiftJisStillSavesThroughTheExchange) {
@@ -452,31 +477,53 @@ TEST(ApplPreferences, AFileThatCannotBeCreatedRaisesIOExceptionAndHarmsNothing) 
               (std::vector<std::string>{".hisomori-temporary-items", kName}));
 }
 
-TEST(ApplPreferences, UnreadableOrUnwritablePlacesWithoutRoot) {
-    if (ScratchHome::RunningAsRoot()) GTEST_SKIP() << "root reads and writes whatever the modes say";
-    ScratchHome home;
-    std::string path = home.Config() + "/" + kName;
-
-    // An unreadable store file cannot show its codes: it is passed over and left alone.
-    WriteStoreFile(path, "0061");
-    ::chmod(path.c_str(), 0);
-    Store store;
-    store.Restore();
-    EXPECT_EQ(store.GetData(), "");
-    store.SetData("72");
-    store.Save();
-    EXPECT_EQ(ScratchHome::Read(path + "_1"), "0072");
-    ::chmod(path.c_str(), 0600);
-    EXPECT_EQ(ScratchHome::Read(path), "0061");
-
-    // A read-only Preferences folder with no file: the platform's failure reaches the caller.
-    ScratchHome other;
-    ::chmod(other.Config().c_str(), 0500);
-    Store readOnly;
-    readOnly.Restore();
-    readOnly.SetData("61");
-    EXPECT_THROW(readOnly.Save(), fw::IOException);
-    ::chmod(other.Config().c_str(), 0700);
+TEST(ApplPreferences, UnreadableOrUnwritablePlacesForAUserWhomModesBind) {
+    NormalUser user;
+    if (!user.Available()) GTEST_SKIP() << "no user here whom file modes bind";
+    {
+        // An unreadable store file cannot show its codes: it is passed over and left alone.
+        ScratchHome home;
+        std::string path = home.Config() + "/" + kName;
+        WriteStoreFile(path, "0061");
+        user.Own(home);
+        EXPECT_EQ(user.Run([&] {
+            std::string wrong;
+            ::chmod(path.c_str(), 0);
+            try {
+                Store store;
+                store.Restore();
+                if (store.GetData() != "") wrong += "restored \"" + store.GetData() + "\"; ";
+                store.SetData("72");
+                store.Save();
+            } catch (const std::exception& e) {
+                wrong += e.what();
+            }
+            ::chmod(path.c_str(), 0600);
+            return wrong;
+        }),
+                  "");
+        EXPECT_EQ(ScratchHome::Read(path + "_1"), "0072");
+        EXPECT_EQ(ScratchHome::Read(path), "0061");
+    }
+    {
+        // A read-only Preferences folder with no file: the platform's failure reaches the caller.
+        ScratchHome home;
+        user.Own(home);
+        ::chmod(home.Config().c_str(), 0500);
+        EXPECT_EQ(user.Run([] {
+            try {
+                Store readOnly;
+                readOnly.Restore();
+                readOnly.SetData("61");
+                readOnly.Save();
+            } catch (const fw::IOException&) {
+                return std::string();
+            }
+            return std::string("the save did not fail");
+        }),
+                  "");
+        EXPECT_EQ(ScratchHome::Names(home.Config()), std::vector<std::string>{});
+    }
 }
 
 TEST(ApplPreferences, AFileLargerThanSettingsEverAreIsNotReadAndIsReplacedByTheNextSave) {
@@ -614,4 +661,88 @@ TEST(ApplPreferences, WhereNoNewFileCanBeMadeTheFileIsWrittenOverWhereItIs) {
                             home.TemporaryItems() +
                             ": Permission denied; nor can a shadow file beside it: cannot create " +
                             home.Config() + "/." + kName + "000001: Permission denied");
+}
+
+namespace {
+
+// A small tmpfs over a folder. Its space for extended attributes can be used up, so that a new file still
+// fits but no code can be set on it.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& folder) : folder_(folder) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,nr_inodes=64,mode=0700") == 0)
+            mounted_ = true;
+        else
+            why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    const std::string& WhyNot() const { return why_; }
+    bool Mounted() const { return mounted_; }
+
+    // Takes all the space for extended attributes but what one more file needs; "" when done.
+    std::string FillAllButOneFile() {
+        const std::string pad = folder_ + "/pad", fill = folder_ + "/fill";
+        ScratchHome::Write(pad, "");
+        ScratchHome::Write(fill, "");
+        int n = 0;
+        for (size_t size = 65536; size > 0; size /= 2) {
+            std::string value(size, 'x');
+            while (::setxattr(fill.c_str(), ("user.fill" + std::to_string(n)).c_str(), value.data(), size,
+                              0) == 0)
+                ++n;
+            if (errno != ENOSPC && errno != E2BIG)
+                return "filling the attributes stopped with " + std::string(std::strerror(errno));
+        }
+        if (::setxattr(fill.c_str(), "user.hisomori.type", "PREF", 4, 0) == 0 || errno != ENOSPC)
+            return "the attributes were not full";
+        ::unlink(pad.c_str());
+        return "";
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// The next start knows the file only by its codes: a shadow that cannot get them must not take the file's
+// place, or the settings are lost under a file that no start takes as its own.
+TEST(ApplPreferences, ASaveWhoseCodesCannotBeSetFailsAndLeavesTheOldFile) {
+    ScratchHome home;
+    SmallFileSystem small(home.Config());
+    if (!small.Mounted()) GTEST_SKIP() << small.WhyNot() << " (mounting needs root)";
+    const std::string path = home.Config() + "/" + kName;
+    {
+        Store first;
+        first.SetData("61");
+        first.Save();
+    }
+    ASSERT_EQ(ScratchHome::Read(path), "0061");
+    ASSERT_EQ(small.FillAllButOneFile(), "");
+
+    Store store;
+    store.Restore();
+    store.SetPartData("9", 1);
+    std::string failure;
+    try {
+        store.Save();
+    } catch (const fw::IOException& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "cannot set the file creator of " + home.TemporaryItems() + "/" + kName +
+                           "000001: No space left on device");
+    EXPECT_EQ(ScratchHome::Read(path), "0061");
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{});
+    EXPECT_EQ(ScratchHome::Names(home.Config()),
+              (std::vector<std::string>{".hisomori-temporary-items", "fill", kName}));
+    Store next;
+    next.Restore();
+    EXPECT_EQ(next.GetData(), "61") << "the old file is no longer the store's own";
 }

@@ -2,11 +2,13 @@
 // file must always hold one whole content.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "components/ApplPreferences.h"
 #include "components/helpers/KillTestPayload.h"
+#include "framework/FileClaim.h"
 #include "support/NormalUser.h"
 #include "support/ScratchHome.h"
 
@@ -34,8 +37,11 @@ std::string HelperPath() {
 // The helper's output, read line by line.
 class Lines {
 public:
+    // A helper that says nothing for this long has stopped; well below the test's own time limit.
+    static constexpr int kSilenceMs = 20000;
+
     explicit Lines(int fd) : fd_(fd) {}
-    // The next line without its end; "" at the end of the output.
+    // The next line without its end; "" at the end of the output, or after kSilenceMs without one.
     std::string Next() {
         for (;;) {
             auto end = buffer_.find('\n');
@@ -44,16 +50,58 @@ public:
                 buffer_.erase(0, end + 1);
                 return line;
             }
+            pollfd ready{fd_, POLLIN, 0};
+            int polled;
+            while ((polled = ::poll(&ready, 1, kSilenceMs)) < 0 && errno == EINTR) {
+            }
+            if (polled == 0) {
+                silent_ = true;
+                return "";
+            }
             char chunk[4096];
             ssize_t n = ::read(fd_, chunk, sizeof chunk);
             if (n <= 0) return "";
             buffer_.append(chunk, static_cast<size_t>(n));
         }
     }
+    // Why the last "" came.
+    std::string Ended() const {
+        return silent_ ? "the helper said nothing for " + std::to_string(kSilenceMs / 1000) + " s"
+                       : "the helper's output ended";
+    }
 
 private:
     int fd_;
     std::string buffer_;
+    bool silent_ = false;
+};
+
+// Kills and reaps a child that a failed check left running.
+class EndOnExit {
+public:
+    explicit EndOnExit(pid_t pid) : pid_(pid) {}
+    ~EndOnExit() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    EndOnExit(const EndOnExit&) = delete;
+    EndOnExit& operator=(const EndOnExit&) = delete;
+    // True when the child ended on its own within the time.
+    bool Within(std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_;
 };
 
 // True when the file's content is exactly the one written by some save of a saver: the tag, then the payload
@@ -92,6 +140,7 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
     }
     ::close(toHelper[0]);
     ::close(fromHelper[1]);
+    EndOnExit zygoteEnds(zygote);
     Lines lines(fromHelper[0]);
 
     std::mt19937 random(20111204);
@@ -104,16 +153,22 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
         std::vector<std::string> seen;
         std::string line;
         while ((line = lines.Next()).rfind("P ", 0) != 0) {
-            ASSERT_FALSE(line.empty()) << "the helper stopped";
+            ASSERT_FALSE(line.empty()) << "waiting for the saver of kill " << made << ": " << lines.Ended();
             seen.push_back(line);
         }
         pid_t saver = static_cast<pid_t>(std::stol(line.substr(2)));
         // Kill a random moment after the saver is in its loop.
-        if (seen.empty()) seen.push_back(lines.Next());
+        if (seen.empty()) {
+            seen.push_back(lines.Next());
+            ASSERT_FALSE(seen.back().empty())
+                << "waiting for the first save of kill " << made << ": " << lines.Ended();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         ::kill(saver, SIGKILL);
         while ((line = lines.Next()) != "E") {
-            ASSERT_FALSE(line.empty() || line == "F") << "the saver ended on its own";
+            ASSERT_FALSE(line.empty())
+                << "waiting for the end of the saver of kill " << made << ": " << lines.Ended();
+            ASSERT_NE(line, "F") << "the saver of kill " << made << " ended on its own";
             seen.push_back(line);
         }
         for (auto& l : seen) {
@@ -130,7 +185,7 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
         if (content == "00" + KillTestPayload(lastBegun)) lastDone = lastBegun;
     }
     ::close(toHelper[1]);
-    ::waitpid(zygote, nullptr, 0);
+    EXPECT_TRUE(zygoteEnds.Within(std::chrono::seconds(10))) << "the helper did not end once its input did";
     ::close(fromHelper[0]);
 
     // The file is still the store's own: the next run finds it under its name.
@@ -140,6 +195,10 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
     EXPECT_FALSE(std::filesystem::exists(path + "_1"));
 
     size_t leftovers = ScratchHome::Names(home.TemporaryItems()).size();
+    // A run that changes nothing writes nothing, yet clears what the last kill left.
+    next.Save();
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{})
+        << "after a run without changes";
     std::cout << "kills survived: " << survived << " / " << made << "; saves interrupted: " << interrupted
               << "; shadow files left behind: " << leftovers << " (of " << lastBegun << " saves begun)\n";
     RecordProperty("kills_survived", survived);
@@ -245,8 +304,10 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
     NormalUser user;
     if (!user.Available()) GTEST_SKIP() << "no user here whom file modes bind";
     ScratchHome home;
-    const std::string helper = HelperPath();
-    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    ASSERT_EQ(::access(HelperPath().c_str(), X_OK), 0) << HelperPath();
+    std::string why;
+    const std::string helper = user.Uid() == ::geteuid() ? HelperPath() : user.Stage(HelperPath(), why);
+    ASSERT_FALSE(helper.empty()) << why;
     const std::string path = home.Config() + "/ひそもりの設定";
     const std::string oldContent = "00" + KillTestPayload(95), newContent = "00" + KillTestPayload(1);
     {
@@ -258,14 +319,16 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
     user.Own(home);
     ::chmod(home.Config().c_str(), 0555);
 
+    // Every system call of the write in place on the file, held before or after it acts: the open before
+    // anything is written, the one write over the old bytes, the cut to length.
     struct Case {
         const char* call;
         const char* when;
-    } cases[] = {{"ftruncate", "delay_exit"},
-                 {"ftruncate", "delay_enter"},
+    } cases[] = {{"openat", "delay_exit"},
+                 {"pwrite64", "delay_enter"},
                  {"pwrite64", "delay_exit"},
-                 {"write", "delay_exit"}};
-    int held = 0;
+                 {"ftruncate", "delay_enter"},
+                 {"ftruncate", "delay_exit"}};
     for (auto& c : cases) {
         const std::string row = std::string(c.call) + " " + c.when;
         ScratchHome::Write(path, oldContent);
@@ -295,7 +358,7 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
         // Wait, within a bound, until the save sits inside the call, or has ended without making it.
         bool inside = false, ended = false;
         int status = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!inside && !ended && std::chrono::steady_clock::now() < deadline) {
             inside = ScratchHome::Read(log).value_or("").find(std::string(c.call) + "(") != std::string::npos;
             ended = !inside && ::waitpid(tracer, &status, WNOHANG) == tracer;
@@ -305,12 +368,11 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
             pid_t saver = ChildOf(tracer);
             ASSERT_GT(saver, 0) << row;
             ::kill(saver, SIGKILL);
-            ++held;
             // strace holds the dying saver until its delay ends; without strace it ends at once.
             ::kill(tracer, SIGKILL);
             ::waitpid(tracer, &status, 0);
             ended = true;
-            auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (
                 ::kill(saver, 0) == 0 &&
                 ScratchHome::Read("/proc/" + std::to_string(saver) + "/stat").value_or(") Z").find(") Z") ==
@@ -326,7 +388,10 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
             ::kill(tracer, SIGKILL);
             ::waitpid(tracer, &status, 0);
         }
-        ASSERT_TRUE(inside || ended) << row << ": the save neither reached the call nor ended";
+        ASSERT_TRUE(inside || ended) << row << ": the save neither reached the call nor ended within 20 s";
+        // A row whose call the save never makes tests no kill.
+        EXPECT_TRUE(inside) << row << ": the save ended without making the call (strace log: "
+                            << ScratchHome::Read(log).value_or("none") << ")";
         auto content = ScratchHome::Read(path).value_or("<no file>");
         bool whole =
             content == oldContent || content == newContent ||
@@ -342,7 +407,49 @@ TEST(PreferencesKill, AKillInsideAnInPlaceWriteLeavesTheOldOrTheNewContentWhole)
                                               : "neither")
                   << "\n";
     }
-    // Without strace's hold nothing above tested a kill.
-    if (held == 0) GTEST_SKIP() << "strace could not hold the save here";
-    EXPECT_GE(held, 2) << "the write in place cuts the file to length and writes it";
+}
+
+// A remover may take a freshly made shadow in the instant between its maker's open and lock. strace holds a
+// saving process there; meanwhile the shadow is removed as abandoned and another save claims the name. The
+// held save must see that its name leads elsewhere now and go on to the next name, leaving the other's alone.
+TEST(PreferencesKill, AShadowTakenBetweenItsCreationAndItsLockIsGivenUp) {
+    const std::string strace = StracePath();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    ScratchHome home;
+    const std::string helper = HelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    const std::string path = home.Config() + "/ひそもりの設定";
+    {
+        ApplPreferences first("ひそもりの設定", "HsoK");
+        first.SetData(KillTestPayload(95));
+        first.Save();
+    }
+    const std::string shadow = home.TemporaryItems() + "/ひそもりの設定000001";
+    const std::string log = home.Root() + "/strace-flock";
+    pid_t tracer = ::fork();
+    ASSERT_GE(tracer, 0);
+    if (tracer == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        // Only the first lock on the name: the maker's own.
+        ::execl(strace.c_str(), strace.c_str(), "-o", log.c_str(), "-P", shadow.c_str(), "-e", "trace=flock",
+                "-e", "inject=flock:delay_enter=5s:when=1", helper.c_str(), "1", "1", nullptr);
+        ::_exit(127);
+    }
+    EndOnExit tracerEnds(tracer);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ScratchHome::Read(log).value_or("").find("flock(") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(ScratchHome::Read(log).value_or("").find("flock("), std::string::npos)
+        << "the save did not reach its lock within 20 s";
+    ASSERT_TRUE(fw::FileClaim::RemoveAbandoned(fw::New<fw::FolderItem>(shadow)))
+        << "the save took its lock before it could be removed";
+    auto other = fw::FileClaim::Create(fw::New<fw::FolderItem>(shadow), 0600);
+    ASSERT_TRUE(other);
+    ScratchHome::Write(shadow, "another save's");
+    ASSERT_TRUE(tracerEnds.Within(std::chrono::seconds(20))) << "the held save did not end within 20 s";
+    EXPECT_EQ(ScratchHome::Read(path), "00" + KillTestPayload(1));
+    EXPECT_EQ(ScratchHome::Read(shadow), "another save's");
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{"ひそもりの設定000001"});
 }

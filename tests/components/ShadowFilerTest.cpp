@@ -2,11 +2,13 @@
 #include "components/ShadowFiler.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,15 +119,27 @@ TEST(ShadowFiler, ShadowsOfSavesInProgressArePassedOverAndThoseOfEndedSavesRemov
     pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
-        auto claim = fw::FileClaim::Create(New<FolderItem>(temporary + "prefs000004"), 0600);
-        char c = claim ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
+        ::close(ready[0]);
+        ::close(release[1]);
+        char c = 'n';
+        try {
+            fw::Ref<fw::FileClaim> claim =
+                fw::FileClaim::Create(New<FolderItem>(temporary + "prefs000004"), 0600);
+            if (claim) c = 'y';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release[0], &c, 1);
+        } catch (...) {
+        }
         ::_exit(0);
     }
+    // Only the child holds these ends now: a child that ends early ends the parent's read too.
+    ::close(ready[1]);
+    ::close(release[0]);
     char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    pollfd answer{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&answer, 1, 20000), 1) << "the other save did not answer within 20 s";
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other save ended before it claimed its shadow";
+    ASSERT_EQ(c, 'y') << "the other save could not claim its shadow";
     // Saves ended by a kill left theirs, written or not, in either place.
     ScratchHome::Write(temporary + "prefs000002", "00half");
     ScratchHome::Write(temporary + "prefs000005", "");
@@ -150,7 +164,7 @@ TEST(ShadowFiler, ShadowsOfSavesInProgressArePassedOverAndThoseOfEndedSavesRemov
     held.clear();
     ScratchHome::Write(filer.RefShadowFile()->NativePath(), "new");
     filer.CleanUp();
-    (void)!::write(release[1], &c, 1);
+    ::close(release[1]);
     ::waitpid(other, nullptr, 0);
     ShadowFiler next(New<FolderItem>(home.Config() + "/prefs"));
     EXPECT_EQ(next.RefShadowFile()->Name(), "prefs000001");
@@ -159,7 +173,7 @@ TEST(ShadowFiler, ShadowsOfSavesInProgressArePassedOverAndThoseOfEndedSavesRemov
     expected.insert(expected.end(), {"prefs000008", "prefs000009"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), expected);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    ::close(ready[0]);
 }
 
 TEST(ShadowFiler, SaversAtTheSameMomentAreHandedShadowsOfTheirOwn) {
@@ -344,4 +358,44 @@ TEST(ShadowFiler, SpecificationBlockHoldsTheNameInShiftJisCutTo63Bytes) {
     EXPECT_EQ(spec.StringValue(7, 63), expected);
     // The exchange still found the file: one name in the folder cuts to those bytes.
     EXPECT_EQ(ScratchHome::Read(basePath), "new");
+}
+
+namespace {
+
+// Runs an action right after its own exchange, before CleanUp goes on.
+class ExchangeHookFiler : public ShadowFiler {
+public:
+    ExchangeHookFiler(const fw::Ref<FolderItem>& base, std::function<void()> afterExchange)
+        : ShadowFiler(base), afterExchange_(std::move(afterExchange)) {}
+
+protected:
+    bool TbExchangeFiles(const fw::Ref<FolderItem>& first, const fw::Ref<FolderItem>& second) override {
+        bool exchanged = ShadowFiler::TbExchangeFiles(first, second);
+        if (afterExchange_) afterExchange_();
+        return exchanged;
+    }
+
+private:
+    std::function<void()> afterExchange_;
+};
+
+}  // namespace
+
+// Two saves that put their shadows in place at one moment: the second exchange hands the first save's new
+// content, still held by the first save, to the second save's shadow name. Only the first save's clearing
+// after it lets go can remove it.
+TEST(ShadowFiler, TheContentAnotherSaveStillHeldIsClearedOnceThatSaveLetsItGo) {
+    ScratchHome home;
+    std::string basePath = home.Config() + "/prefs";
+    ScratchHome::Write(basePath, "old");
+    ShadowFiler second(New<FolderItem>(basePath));
+    ExchangeHookFiler first(New<FolderItem>(basePath), [&] {
+        ScratchHome::Write(second.RefShadowFile()->NativePath(), "second");
+        second.CleanUp();
+    });
+    ASSERT_EQ(first.RefShadowFile()->Name(), "prefs000002");
+    ScratchHome::Write(first.RefShadowFile()->NativePath(), "first");
+    first.CleanUp();
+    EXPECT_EQ(ScratchHome::Read(basePath), "second");
+    EXPECT_EQ(ScratchHome::Names(home.TemporaryItems()), std::vector<std::string>{});
 }

@@ -10,8 +10,12 @@ INSPECT="$3"
 HERE="$(dirname "${BASH_SOURCE[0]}")"
 source "$HERE/xvfb-lib.sh"
 IMMUTABLE=""
+MOUNTED=""
+STAGED=""
 cleanup() {
   [ -n "$IMMUTABLE" ] && chattr -i "$IMMUTABLE" 2>/dev/null || true
+  [ -n "$MOUNTED" ] && umount -l "$MOUNTED" 2>/dev/null || true
+  [ -n "$STAGED" ] && rm -rf "$STAGED"
   e2e_stop
 }
 trap cleanup EXIT
@@ -60,16 +64,25 @@ save-failures)
     owner=nobody
     chmod 0755 "$E2E_WORK"
     chown -R nobody:nogroup "$HOME" "$XDG_RUNTIME_DIR"
+    # The checkout may lie under a folder that only its owner may enter: that user runs a copy of the game
+    # and its resources from a folder open to all.
+    STAGED="$(mktemp -d /tmp/hisomori-staged-XXXXXX)"
+    chmod 0755 "$STAGED"
+    cp "$BIN" "$STAGED/"
+    cp -r "$(dirname "$BIN")/resources" "$STAGED/"
+    chmod -R a+rX "$STAGED"
+    BIN="$STAGED/$(basename "$BIN")"
   fi
   CONFIG="$E2E_WORK/config"
   FILE="$CONFIG/$NAME"
   TEMPORARY="$CONFIG/.hisomori-temporary-items"
-  for ROW in writable config-is-a-file config-not-writable file-immutable; do
+  for ROW in writable config-is-a-file config-not-writable file-immutable codes-cannot-be-set; do
     rm -rf "$CONFIG" "$E2E_WORK/not-a-folder"
     mkdir -p "$CONFIG"
     export XDG_CONFIG_HOME="$CONFIG"
     status=1
     content=""
+    kept=()
     case "$ROW" in
     writable)
       chown "$owner" "$CONFIG"
@@ -99,6 +112,36 @@ save-failures)
       expected="hisomori: the settings were not saved: cannot put the new content in the place of $FILE (from $TEMPORARY/${NAME}000001): Operation not permitted"
       content=007
       ;;
+    codes-cannot-be-set)
+      # A small tmpfs whose space for extended attributes is used up: the shadow is made, its codes are not.
+      if [ "$(id -u)" != 0 ] ||
+        ! mount -t tmpfs -o "size=1m,nr_inodes=64,mode=0755,uid=$(id -u "$owner")" tmpfs "$CONFIG"; then
+        echo "e2e settings: row $ROW skipped: mounting a small file system needs root"
+        continue
+      fi
+      MOUNTED="$CONFIG"
+      printf 007 >"$FILE"
+      store_codes "$FILE"
+      mkdir -m 0700 "$TEMPORARY"
+      chown "$owner" "$FILE" "$TEMPORARY"
+      python3 -c 'import errno, os, sys
+folder = sys.argv[1]
+open(folder + "/pad", "w").close()
+open(folder + "/fill", "w").close()
+n, size = 0, 65536
+while size > 0:
+    try:
+        os.setxattr(folder + "/fill", "user.fill%d" % n, b"x" * size)
+        n += 1
+    except OSError as e:
+        if e.errno not in (errno.ENOSPC, errno.E2BIG):
+            raise
+        size //= 2
+os.remove(folder + "/pad")  # room for the shadow file itself, none for its codes' "$CONFIG"
+      kept=(fill)
+      expected="hisomori: the settings were not saved: cannot set the file creator of $TEMPORARY/${NAME}000001: No space left on device"
+      content=007
+      ;;
     esac
     play_and_quit
     [ "$E2E_END" = "$status" ] || fail "$ROW: exit status $E2E_END, expected $status"
@@ -114,11 +157,23 @@ save-failures)
       [ "$(cat "$FILE")" = "$content" ] || fail "$ROW: the file holds '$(cat "$FILE")', expected '$content'"
     fi
     # The failed save left nothing behind: no shadow in either place.
-    leftovers=$(find "$CONFIG" -mindepth 1 ! -name "$NAME" ! -name .hisomori-temporary-items | wc -l)
+    keep=()
+    for k in "${kept[@]}"; do keep+=(! -name "$k"); done
+    leftovers=$(find "$CONFIG" -mindepth 1 ! -name "$NAME" ! -name .hisomori-temporary-items "${keep[@]}" | wc -l)
     [ "$leftovers" = 0 ] || fail "$ROW: left behind: $(find "$CONFIG" -mindepth 1)"
+    if [ -n "$content" ]; then
+      # Still the store's own file: the next start takes it, not a new file under another name.
+      creator=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.hisomori.creator").decode())' \
+        "$FILE" 2>&1) || true
+      [ "$creator" = HsoK ] || fail "$ROW: the file lost its creator code: $creator"
+    fi
     if [ -n "$IMMUTABLE" ]; then
       chattr -i "$IMMUTABLE"
       IMMUTABLE=""
+    fi
+    if [ -n "$MOUNTED" ]; then
+      umount "$MOUNTED"
+      MOUNTED=""
     fi
     echo "e2e settings: $ROW: status $E2E_END${expected:+, \"$expected\"}: ok"
   done

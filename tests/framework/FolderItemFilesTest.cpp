@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "framework/IOException.h"
 #include "framework/SpecialFolder.h"
 #include "support/ScratchHome.h"
 
@@ -33,6 +34,25 @@ TEST_P(FolderItemCodes, PlainFilesKeepTheirTypeAndCreator) {
     std::filesystem::create_directory(folder->NativePath());
     folder->MacType("PREF");
     EXPECT_EQ(folder->MacType(), "");
+}
+
+// Without extended attributes and without a place for the records a code cannot be kept: the setter says so,
+// so that no save takes a file without its codes for a typed one.
+TEST(FolderItemCodeFailures, ACodeThatCannotBeKeptAnywhereThrowsNamingTheFileAndTheReason) {
+    ScratchHome home;
+    FolderItem::SetExtendedAttributesRefused(true);
+    ScratchHome::Write(home.Root() + "/state", "a file where the state folder belongs");
+    auto file = New<FolderItem>(home.Config() + "/prefs");
+    ScratchHome::Write(file->NativePath(), "0061");
+    std::string failure;
+    try {
+        file->MacCreator("HsoK");
+    } catch (const IOException& e) {
+        failure = e.what();
+    }
+    FolderItem::SetExtendedAttributesRefused(false);
+    EXPECT_EQ(failure, "cannot set the file creator of " + file->NativePath() + ": cannot make the folder " +
+                           home.Root() + "/state/hisomori: Not a directory");
 }
 
 TEST_P(FolderItemCodes, CodesTravelWithTheContentThroughAMove) {

@@ -22,6 +22,7 @@
 #include "framework/ResourceFork.h"
 #include "framework/ResourcePicture.h"
 #include "framework/Sound.h"
+#include "support/NormalUser.h"
 #include "support/ScratchHome.h"
 #include "support/StderrCapture.h"
 #include "support/WatchedFifo.h"
@@ -118,6 +119,7 @@ void ReplaceWithOldFile(const std::string& path, const std::string& bytes) {
 class ResourceFiles : public ::testing::Test {
 protected:
     ScratchHome home;
+    NormalUser user;
     std::string folder = home.Root() + "/resources";
     std::string panel = Shipped("PanelPict.png");
     std::string cursor = Shipped("cursors/168.png");
@@ -305,14 +307,54 @@ TEST_F(ResourceFiles, AFileThatFailedIsReadAgainOnlyOnceItChanged) {
         ScratchHome::Write(path, c.good);
         EXPECT_TRUE(c.load());
         EXPECT_EQ(opens.Of(base), 1);
-        // Made unreadable and back: the permission change alone is seen.
-        if (!ScratchHome::RunningAsRoot()) {
-            ReplaceWithOldFile(path, c.good);
+        // Fixed in place with the old size and modification time: the change time alone tells.
+        ReplaceWithOldFile(path, c.bad);
+        EXPECT_FALSE(c.load());
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        ScratchHome::Write(path, c.good);
+        timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_TRUE(c.load()) << "fixed with the same size and modification time";
+        // Made unreadable and back, by a user whom file modes bind: the permission change alone is seen.
+        ReplaceWithOldFile(path, c.good);
+        user.Own(home);
+        user.Chown(folder);
+        user.Chown(path);
+        EXPECT_EQ(user.Run([&] {
+            std::string wrong;
             ::chmod(path.c_str(), 0);
-            EXPECT_FALSE(c.load());
+            if (c.load()) wrong += "loaded while unreadable; ";
             ::chmod(path.c_str(), 0644);
-            EXPECT_TRUE(c.load());
+            if (!c.load()) wrong += "not loaded once readable again";
+            return wrong;
+        }),
+                  "");
+    }
+}
+
+// A failure is kept only once the file has lain unchanged a few seconds: a file written just now may be
+// written again within the same coarse time stamp, so it is read again at every call until then.
+TEST_F(ResourceFiles, AFailureOfAFileWrittenJustNowIsNotKept) {
+    fw::Platform::SetResourcesPath(folder);
+    const std::string path = In("PanelPict.png");
+    Opens opens(folder);
+    ASSERT_TRUE(opens.Watching());
+    struct Case {
+        int secondsAgo, reads;
+    } cases[] = {{0, 5}, {2, 5}, {10, 1}, {3600, 1}};
+    StderrCapture err;
+    for (const Case& c : cases) {
+        ScratchHome::Write(path, DamagedPng(panel, false));
+        timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - c.secondsAgo, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        opens.Of("PanelPict.png");
+        int reads = 0;
+        for (int tick = 0; tick < 5; ++tick) {
+            EXPECT_TRUE(fw::ResourcePicture("PanelPict.png").Get().IsNil());
+            reads += opens.Of("PanelPict.png");
         }
+        EXPECT_EQ(reads, c.reads) << "modified " << c.secondsAgo << " s before";
     }
 }
 

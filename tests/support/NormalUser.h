@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +27,15 @@ public:
         }
     }
 
+    ~NormalUser() {
+        if (!staging_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(staging_, ignored);
+        }
+    }
+    NormalUser(const NormalUser&) = delete;
+    NormalUser& operator=(const NormalUser&) = delete;
+
     // False where there is no such user (root without a "nobody" account).
     bool Available() const { return uid_ != 0; }
     uid_t Uid() const { return uid_; }
@@ -42,6 +53,29 @@ public:
         }
     }
     void Chown(const std::string& path) const { (void)!::lchown(path.c_str(), uid_, gid_); }
+
+    // A copy of the program that this user can run: the checkout may lie under a folder that only its owner
+    // may enter. The copy lies in a fresh folder under /tmp, open to all (0755), removed with this object.
+    // "" when it cannot be made, and then why says why.
+    std::string Stage(const std::string& program, std::string& why) {
+        if (staging_.empty()) {
+            std::string pattern = "/tmp/hisomori-staged-XXXXXX";
+            if (!::mkdtemp(pattern.data()) || ::chmod(pattern.c_str(), 0755) != 0) {
+                why = "cannot make a folder under /tmp: " + std::string(std::strerror(errno));
+                return {};
+            }
+            staging_ = pattern;
+        }
+        std::string copy = staging_ + "/" + std::filesystem::path(program).filename().string();
+        std::error_code error;
+        std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing, error);
+        if (error || ::chmod(copy.c_str(), 0755) != 0) {
+            why = "cannot copy " + program + " to " + copy + ": " +
+                  (error ? error.message() : std::strerror(errno));
+            return {};
+        }
+        return copy;
+    }
 
     // Runs the body as that user, in a child process when that user is not this one. The body returns what
     // went wrong ("" for nothing), and so does the call.
@@ -78,4 +112,5 @@ public:
 private:
     uid_t uid_ = 0;
     gid_t gid_ = 0;
+    std::string staging_;
 };
