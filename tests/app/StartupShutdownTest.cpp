@@ -242,7 +242,8 @@ class AfterUnreadableSettings : public ShellTest, public ::testing::WithParamInt
 }  // namespace
 
 TEST_P(AfterUnreadableSettings, TheGamePlaysAndClosingTheMainWindowStillQuits) {
-    if (!GetParam().spoil(home)) GTEST_SKIP() << "this user can write everywhere";
+    if (!GetParam().spoil(home))
+        GTEST_SKIP() << "this user can write everywhere and the file system has no immutable folders";
     StderrCapture err;
     StartUp(true);
     int status = Run([&] {
@@ -288,7 +289,11 @@ INSTANTIATE_TEST_SUITE_P(Shell, AfterUnreadableSettings,
                                                               [](const ScratchHome& h) {
                                                                   ::unsetenv("XDG_CONFIG_HOME");
                                                                   ::chmod(h.Home().c_str(), 0500);
-                                                                  return !ScratchHome::RunningAsRoot();
+                                                                  // Modes do not bind root; an
+                                                                  // immutable folder does.
+                                                                  return !ScratchHome::RunningAsRoot() ||
+                                                                         ScratchHome::SetImmutable(h.Home(),
+                                                                                                   true);
                                                               }}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,9 @@
 // A private home for one test: HOME, XDG_CONFIG_HOME and XDG_STATE_HOME point into a fresh temporary folder.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +40,11 @@ public:
                 ::unsetenv(name.c_str());
         }
         std::error_code ignored;
-        for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
-            if (!entry.is_symlink()) ::chmod(entry.path().c_str(), 0700);
+        for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
+            if (entry.is_symlink()) continue;
+            SetImmutable(entry.path().string(), false);
+            ::chmod(entry.path().c_str(), 0700);
+        }
         std::filesystem::remove_all(root_, ignored);
     }
     ScratchHome(const ScratchHome&) = delete;
@@ -74,6 +80,19 @@ public:
         return names;
     }
     static bool RunningAsRoot() { return ::geteuid() == 0; }
+    // Keeps even root from adding to a folder; false where the file system or the user cannot.
+    static bool SetImmutable(const std::string& path, bool on) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done && ((flags & FS_IMMUTABLE_FL) != 0) != on) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
 
 private:
     std::string root_;
