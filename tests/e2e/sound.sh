@@ -80,19 +80,14 @@ if [ "$MODE" != none ]; then
   fi
 fi
 
-# Every opened leaf costs ten seconds: sixteen guesses end the game, by a find or by time-out. Each leaf is
-# clicked once the one before has opened onto soil, or until the game has ended (its start button is on again).
-soil=$(convert "$RESOURCES/TargetPict.png" -crop 1x1+16+4 +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' |
-  sed 's/^ //')
+# Every opened leaf costs ten seconds: sixteen guesses end the game, by a find or by time-out. The guesses
+# come at a player's pace: an opened leaf shows for less than a second, too briefly to be awaited on a busy
+# machine, so the game's end (its start button on again) is what is awaited.
 ended() { e2e_shows 369 277 "$RESOURCES/StartButtonPictN.png"; }
-opened_or_ended() { e2e_pixel_is "$x" "$y" "$soil" || ended; }
 for cell in "0 0" "11 7" "5 3" "2 6" "9 1" "7 5" "3 2" "10 4" "1 4" "6 0" "8 7" "4 6" "11 2" "0 5" "6 4" "9 6"; do
   set -- $cell
-  x=$((14 + 32 * $1 + 19)) y=$((MENU + 14 + 32 * $2 + 7))
-  xdotool mousemove --window "$W" "$x" "$y" click 1
-  xdotool mousemove --window "$W" 5 $((MENU + 5))
-  e2e_until 4 opened_or_ended || fail "the leaf at column $1, row $2 did not open within 4 s of its click"
-  ended && break
+  xdotool mousemove --window "$W" $((14 + 32 * $1 + 19)) $((MENU + 14 + 32 * $2 + 7)) click 1
+  sleep 0.25
 done
 e2e_until 20 ended || fail "the game did not end (its start button on again) within 20 s of the last guess"
 # Then its end sound has a second to be recorded.
@@ -115,22 +110,27 @@ if [ "$MODE" = none ]; then
 fi
 [ "$said" -eq 0 ] || fail "the game reported no sound server although one was running"
 
-# The end sound, found or time-out: the best match of either in the recording, after 60 s of play. The
-# leaves still shake over the end sound, and at wind level 9 two of their sounds can bring a clean match
-# under 0.8; the sound that was not played matches under 0.1.
 matches=$("$INSPECT" find "$E2E_WORK/play.raw" "$RESOURCES/HitSnd.wav" "$RESOURCES/OutSnd.wav" | tr '\n' ' ')
 read -r _ hit_at hit_match _ out_at out_match <<<"$matches"
-end_at=$(awk -v h="$hit_at" -v hm="$hit_match" -v o="$out_at" -v om="$out_match" \
-  'BEGIN { if (hm >= 0.6 && hm >= om) print h; else if (om >= 0.6) print o; else print "" }')
-[ -n "$end_at" ] || fail "no end sound heard (HitSnd matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
+# Under load: no silence cuts a sound off (a stream that ran dry); the end sound's matches are told with them.
 if [ "$LOADED" = loaded ]; then
   mapfile -t cuts < <("$INSPECT" cuts "$E2E_WORK/play.raw")
   for cut in "${cuts[@]}"; do
     read -r at ms before after <<<"$cut"
-    echo "sound e2e: a sound was cut off at ${at}s by ${ms} ms of silence (loudest sample next to it: before $before, after $after)" >&2
+    echo "sound e2e: a sound was cut off at ${at}s by ${ms} ms of silence (loudest sample next to it:" \
+      "before $before, after $after)" >&2
   done
-  [ ${#cuts[@]} -eq 0 ] || fail "${#cuts[@]} sounds were cut off by silence under load"
-else
+  [ ${#cuts[@]} -eq 0 ] || fail "${#cuts[@]} sounds were cut off by silence under load (end sound: HitSnd" \
+    "matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
+fi
+
+# The end sound, found or time-out: the best match of either in the recording, after 60 s of play. The
+# leaves still shake over the end sound, and at wind level 9 two of their sounds can bring a clean match
+# under 0.8; the sound that was not played matches under 0.1.
+end_at=$(awk -v h="$hit_at" -v hm="$hit_match" -v o="$out_at" -v om="$out_match" \
+  'BEGIN { if (hm >= 0.6 && hm >= om) print h; else if (om >= 0.6) print o; else print "" }')
+[ -n "$end_at" ] || fail "no end sound heard (HitSnd matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
+if [ "$LOADED" != loaded ]; then
   awk -v e="$end_at" 'BEGIN { exit !(e >= 60) }' || fail "the game ended after ${end_at}s of play, expected 60 s or more"
 fi
 
