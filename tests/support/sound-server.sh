@@ -4,8 +4,8 @@
 #   sound-server.sh pipewire DIR     PipeWire with WirePlumber and its PulseAudio service, on a session bus of
 #                                    its own
 # DIR is a fresh empty folder private to the caller (a log of this script may be there already): the server's
-# runtime folder, used for this one start and removed by the caller once the script has ended, so no server
-# meets what an earlier one left. Clients reach it at unix:DIR/pulse/native. It has one sink, "hisomori", mono
+# runtime folder, used for this one start and removed when the script is ended (or by the caller after a start
+# that failed), so no server meets what an earlier one left. Clients reach it at unix:DIR/pulse/native. It has one sink, "hisomori", mono
 # at 22050 Hz, the default sink, whose output the tests record: on PulseAudio a pipe sink that writes it whole
 # to the FIFO DIR/hisomori.pipe in real time (its null sink's monitor drops the first milliseconds of each new
 # stream), on PipeWire a null sink whose monitor keeps them. No device is opened, no realtime priority taken,
@@ -24,13 +24,16 @@ fail() {
   echo "sound-server.sh ($kind): $*" >&2
   stop 1
 }
-stop() {
+stop() {  # status, and whether to remove the folder
   # A stopped server would keep the signal pending: let it go on to take it.
   [ ${#pids[@]} -gt 0 ] && kill -TERM "${pids[@]}" 2>/dev/null && kill -CONT "${pids[@]}" 2>/dev/null
   wait
-  exit "${1:-0}"
+  [ "${2:-}" = remove ] && rm -rf "$dir"
+  exit "$1"
 }
-trap stop TERM INT HUP
+# Asked to end, or its caller is gone: nothing of this start is wanted any more. A start that failed keeps its
+# logs for the caller, which removes the folder.
+trap 'stop 0 remove' TERM INT HUP
 run() {  # name (of its log), command...
   local name="$1"
   shift
