@@ -131,7 +131,8 @@ end_at=$(awk -v h="$hit_at" -v hm="$hit_match" -v o="$out_at" -v om="$out_match"
   'BEGIN { if (hm >= 0.6 && hm >= om) print h; else if (om >= 0.6) print o; else print "" }')
 [ -n "$end_at" ] || fail "no end sound heard (HitSnd matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
 if [ "$LOADED" != loaded ]; then
-  awk -v e="$end_at" 'BEGIN { exit !(e >= 60) }' || fail "the game ended after ${end_at}s of play, expected 60 s or more"
+  awk -v e="$end_at" 'BEGIN { exit !(e >= 60) }' ||
+    fail "the game ended after ${end_at}s of play, expected 60 s or more"
 fi
 
 # Sound in every five seconds of the play, up to its end.

@@ -264,8 +264,9 @@ TEST_P(SoundOnServer, AShortSoundAfterAQuietSpellIsHeardWhole) {
             size_t from = server.Samples().size();
             blip->Play();
             auto recording = server.RecordFor(0.4);
-            // From the first to the last sample above a tenth of the tone's amplitude: 40 ms less the parts of
-            // its 5 ms fades below that, about 39 ms; a stream whose start was dropped is 4 ms or more shorter.
+            // From the first to the last sample above a tenth of the tone's amplitude: 40 ms less the parts
+            // of its 5 ms fades below that, about 39 ms; a stream whose start was dropped is 4 ms or more
+            // shorter.
             size_t first = SIZE_MAX, last = 0;
             for (size_t at = from; at < recording.size(); ++at) {
                 if (std::abs(recording[at]) < 0.05 * 32768) continue;

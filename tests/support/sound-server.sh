@@ -5,10 +5,10 @@
 #                                    its own
 # DIR is a fresh empty folder private to the caller (a log of this script may be there already): the server's
 # runtime folder, used for this one start and removed when the script is ended (or by the caller after a start
-# that failed), so no server meets what an earlier one left. Clients reach it at unix:DIR/pulse/native. It has one sink, "hisomori", mono
-# at 22050 Hz, the default sink, whose output the tests record: on PulseAudio a pipe sink that writes it whole
-# to the FIFO DIR/hisomori.pipe in real time (its null sink's monitor drops the first milliseconds of each new
-# stream), on PipeWire a null sink whose monitor keeps them. No device is opened, no realtime priority taken,
+# that failed), so no server meets what an earlier one left. Clients reach it at unix:DIR/pulse/native. It has
+# one sink, "hisomori", mono at 22050 Hz, the default sink, whose output the tests record: on PulseAudio a
+# pipe sink that writes it whole to the FIFO DIR/hisomori.pipe in real time (its null sink's monitor drops the
+# first milliseconds of each new stream), on PipeWire a null sink whose monitor keeps them. No device is opened, no realtime priority taken,
 # no D-Bus activation, systemd unit or autospawn can start anything, and the user's own configuration and
 # state are never read or written. The processes it starts are listed in DIR/server.pids, one a line: the
 # process id and the name of its log (DIR/NAME.log); "dbus" is the bus, the others serve sound. Once the sink
@@ -54,8 +54,8 @@ if [ -z "$dir" ] || [ ! -d "$dir" ] || [ -n "$(ls -A "$dir" | grep -vx sound-ser
   exit 2
 fi
 : >"$dir/server.pids"
-# Made here, before any server or client: PipeWire's PulseAudio service fails to start when a client makes
-# it between its look and its own mkdir.
+# Made here, before any server or client: PipeWire's PulseAudio service gives up ("mkdir() .../pulse failed:
+# File exists") when a client makes it between the service's look for it and its own mkdir.
 mkdir -m 0700 "$dir/pulse"
 
 # No X display and no user's bus: a server must not reach the desktop's.
