@@ -56,7 +56,7 @@ protected:
     // meets the server in a fresh process, as a program just started does.
     void StartServer() {
         ASSERT_TRUE(server.Start()) << server.ServerLog();
-        ASSERT_TRUE(server.StartRecording());
+        ASSERT_TRUE(server.StartRecording()) << server.ServerLog();
     }
 
     // Plays the sound every 100 ms, as the game's tick would, until the recording holds its tone from `from`

@@ -88,6 +88,7 @@ public:
     // on failure ServerLog says which step failed.
     bool Start() {
         Stop();
+        failure_.clear();
         run_ = root_ + "/server-" + std::to_string(++starts_);
         if (::mkdir(run_.c_str(), 0700) != 0) return Failed("could not make " + run_);
         WriteClientConf(run_);
@@ -161,27 +162,28 @@ public:
     }
 
     // Records the sink's output from now on (after a restart, on to what was recorded before); returns once
-    // the first samples have come. PulseAudio's pipe sink writes it to a FIFO, whole (its monitor would drop
-    // the first milliseconds of each new stream); what the FIFO held from before is dropped first. PipeWire's
-    // monitor keeps them; its latency is kept short: with a long one a monitor misses sample-cache plays.
+    // the first samples have come (else ServerLog says why). PulseAudio's pipe sink writes it to a FIFO,
+    // whole (its monitor would drop the first milliseconds of each new stream); what the FIFO held from
+    // before is dropped first. PipeWire's monitor keeps them; its latency is kept short: with a long one a
+    // monitor misses sample-cache plays.
     bool StartRecording() {
         int fd = -1;
         if (kind_ == Kind::PulseAudio) {
             fd = ::open((run_ + "/hisomori.pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) return false;
+            if (fd < 0) return Failed("could not open the sink's FIFO");
             char buf[4096];
             while (::read(fd, buf, sizeof buf) > 0) {
             }
         } else {
             int fds[2];
-            if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+            if (::pipe2(fds, O_CLOEXEC) != 0) return Failed("could not make a pipe for parec");
             recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le",
                                "--rate=22050", "--channels=1", "--latency-msec=20"},
                               fds[1], root_ + "/parec.log");
             ::close(fds[1]);
             if (recorder_ <= 0) {
                 ::close(fds[0]);
-                return false;
+                return Failed("could not run parec");
             }
             fd = fds[0];
         }
@@ -208,7 +210,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return false;
+        return Failed("the recording did not begin within 10 s");
     }
     // Samples recorded so far, from the start of the recording.
     std::vector<int16_t> Samples() {
