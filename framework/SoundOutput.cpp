@@ -14,13 +14,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How far ahead of the server the mix is written, and how much more the server asks for at a time. A play
-// while others sound is heard after at most what was written before it; one after a quiet spell at once. The
-// server keeps its own buffer at the difference of the first and twice the second: PulseAudio's sink wakes
-// that often, so the two must not come close (with a request of half the buffer, its null sink wakes every
-// half millisecond and costs a tenth of a core even while the stream is corked).
-constexpr auto kAhead = 40ms;
-constexpr auto kRequest = 10ms;
+// How far ahead of the server the mix is written, and how much more the server asks for at a time: few
+// wake-ups, and a mix that outlasts a busy machine's delays. A new play does not wait behind what was written:
+// it is laid into the part the server has not read yet, a little after where it reads. The server keeps its
+// own buffer at the difference of the first and twice the second: PulseAudio's sink wakes that often, so the
+// two must not come close (with a request of half the buffer, its null sink wakes every half millisecond and
+// costs a tenth of a core even while the stream is corked).
+constexpr auto kAhead = 200ms;
+constexpr auto kRequest = 90ms;
+// How far after the server's estimated read position a new play starts: the estimate's error and the time
+// the rewrite takes to arrive.
+constexpr auto kMargin = 10ms;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
 constexpr auto kConnectWait = 1s;
 // A failed or lost connection is tried again after 2 s, then ever later up to 16 s; a play tries again
@@ -42,7 +46,7 @@ SoundOutput& SoundOutput::Get() {
     return output;
 }
 
-SoundOutput::SoundOutput() : mixer_(kRate, kChannels), retry_(kFirstRetry) {
+SoundOutput::SoundOutput() : mixer_(kRate, kChannels, kAhead), retry_(kFirstRetry) {
     loop_ = pa_threaded_mainloop_new();
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (loop_ && wakeFd_ >= 0) {
@@ -196,22 +200,54 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<SoundOutput*>(self)->Feed();
 }
 
-// Writes as much of the mix as the server asks for. When nothing sounds any more, silence follows until the
-// server holds no sound; then, on PipeWire, the stream is corked and emptied (a corked stream costs it
-// nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio it is closed (a
-// corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining instead of the
-// silence has been seen to leave PipeWire's stream stuck after a stall.)
+// Writes as much of the mix as the server asks for. A new play on a running stream first asks where the
+// server reads, and is then written from there on over what the server still holds. When nothing sounds any
+// more, silence follows until the server holds no sound; then, on PipeWire, the stream is corked and emptied
+// (a corked stream costs it nothing, and a new stream would be a new node for WirePlumber to link), and on
+// PulseAudio it is closed (a corked one still keeps its sink waking). The next play uncorks or reopens it.
+// (Draining instead of the silence has been seen to leave PipeWire's stream stuck after a stall.)
 void SoundOutput::Feed() {
-    if (!streaming_) return;
+    if (!streaming_ || timing_) return;
+    if (!corked_ && mixer_.Waiting()) {
+        timing_ = pa_stream_update_timing_info(
+            stream_,
+            [](pa_stream*, int success, void* self) {
+                auto& out = *static_cast<SoundOutput*>(self);
+                Unref(out.timing_);
+                out.timing_ = nullptr;
+                out.Write(success ? out.Unread() : 0);
+            },
+            this);
+        if (timing_) return;
+    }
+    Write(0);
+}
+
+// The frames written that the server has not read yet, less the margin, from the timing just received: what
+// it had not read then, less what it has played since the question was sent.
+size_t SoundOutput::Unread() const {
+    const pa_timing_info* t = pa_stream_get_timing_info(stream_);
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+    if (!t || !spec || t->write_index_corrupt || t->read_index_corrupt) return 0;
+    int64_t bytes = t->write_index - t->read_index;
+    pa_usec_t since = t->playing ? pa_timeval_age(&t->timestamp) : 0;
+    bytes -= static_cast<int64_t>(pa_usec_to_bytes(
+        since + static_cast<pa_usec_t>(std::chrono::microseconds(kMargin).count()), spec));
+    return bytes > 0 ? static_cast<size_t>(bytes) / pa_frame_size(spec) : 0;
+}
+
+// Writes the mix from `back` frames before the end of what was written on.
+void SoundOutput::Write(size_t back) {
     size_t bytes = pa_stream_writable_size(stream_);
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
     if (bytes == static_cast<size_t>(-1) || !attr) return;
     if (corked_) bytes = std::max<size_t>(bytes, attr->tlength);
     const size_t frameBytes = sizeof(int16_t) * mixer_.Channels();
-    const size_t frames = bytes / frameBytes;
+    back = std::min(back, mixer_.Rewindable());
+    const size_t frames = bytes / frameBytes + back;
     if (frames == 0) return;
     buffer_.resize(frames * mixer_.Channels());
-    if (mixer_.Mix(buffer_.data(), frames)) {
+    if (mixer_.Mix(buffer_.data(), frames, Clock::now(), back)) {
         quiet_ = 0;
     } else if (corked_) {
         return;
@@ -228,7 +264,9 @@ void SoundOutput::Feed() {
         std::fill(buffer_.begin(), buffer_.end(), int16_t{0});
         quiet_ += frames * frameBytes;
     }
-    if (pa_stream_write(stream_, buffer_.data(), frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    // The server drops what was written after the point it seeks back to, so the rewrite runs past it.
+    const auto offset = -static_cast<int64_t>(back * frameBytes);
+    if (pa_stream_write(stream_, buffer_.data(), frames * frameBytes, nullptr, offset, PA_SEEK_RELATIVE) < 0) {
         Lost(pa_context_errno(context_));
         return;
     }
@@ -249,6 +287,11 @@ void SoundOutput::Lost(int error) {
 }
 
 void SoundOutput::CloseStream() {
+    if (timing_) {
+        pa_operation_cancel(timing_);
+        Unref(timing_);
+        timing_ = nullptr;
+    }
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);

@@ -42,6 +42,8 @@ private:
     void OpenStream(Clock::time_point since);
     void CloseStream();
     void Feed();
+    size_t Unread() const;
+    void Write(size_t back);
     void Lost(int error);
     void Disconnect();
     void ArmRetry(Clock::duration after);
@@ -68,6 +70,7 @@ private:
     Clock::time_point opening_{};  // when the work to get the stream ready began
     bool corked_ = true;
     size_t quiet_ = 0;  // bytes of silence written since the last sound
+    pa_operation* timing_ = nullptr;  // the question where the server reads, for a new play
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     std::optional<Clock::time_point> lastTry_;
