@@ -250,6 +250,46 @@ TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOf
     });
 }
 
+// A play while another sound plays is not held behind what the output has written ahead of the server (a
+// fifth of a second): it is heard within 100 ms, recording included.
+TEST_P(SoundOnServer, APlayWhileAnotherSoundPlaysIsNotHeldBehindWhatWasWrittenAhead) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto hum = files.Tone("hum.wav", 1000, 3000, 0.3);
+        auto click = files.Tone("click.wav", 1500, 60, 0.6);
+        ASSERT_FALSE(hum.IsNil());
+        ASSERT_FALSE(click.IsNil());
+        Connect();
+        size_t from = server.Samples().size();
+        hum->Play();
+        // The hum alone stays under half the full scale; with the click it goes over.
+        auto firstAbove = [](const std::vector<int16_t>& rec, size_t start, double level) {
+            for (size_t at = start; at < rec.size(); ++at)
+                if (std::abs(rec[at]) > level * 32768) return at;
+            return SIZE_MAX;
+        };
+        auto deadline = Clock::now() + 5s;
+        size_t humHeard = SIZE_MAX;
+        while (humHeard == SIZE_MAX && Clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            humHeard = firstAbove(server.Samples(), from, 0.15);
+        }
+        ASSERT_NE(humHeard, SIZE_MAX) << "the first sound was not heard within 5 s";
+        server.RecordFor(0.4);
+        size_t before = server.Samples().size();
+        auto clickAt = Clock::now();
+        click->Play();
+        std::optional<double> heard;
+        while (!heard && Clock::now() - clickAt < 2s) {
+            std::this_thread::sleep_for(200us);
+            if (firstAbove(server.Samples(), before, 0.5) != SIZE_MAX)
+                heard = std::chrono::duration<double, std::milli>(Clock::now() - clickAt).count();
+        }
+        ASSERT_TRUE(heard) << "the second sound was not heard within 2 s";
+        EXPECT_LE(*heard, 100.0) << "the second sound was heard " << *heard << " ms after its play";
+    });
+}
+
 // A short sound after a quiet spell (where the output may have closed its stream) is heard whole, from its
 // first millisecond, each of four times.
 TEST_P(SoundOnServer, AShortSoundAfterAQuietSpellIsHeardWhole) {
