@@ -25,6 +25,8 @@ constexpr auto kRequest = 90ms;
 // How far after the server's estimated read position a new play starts: the estimate's error and the time
 // the rewrite takes to arrive.
 constexpr auto kMargin = 10ms;
+// How long the server's timing is trusted while the stream plays on: its clock and ours part slowly.
+constexpr auto kRetime = 1s;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
 constexpr auto kConnectWait = 1s;
 // A failed or lost connection is tried again after 2 s, then ever later up to 16 s; a play tries again
@@ -170,6 +172,9 @@ void SoundOutput::OpenStream(Clock::time_point since) {
     }
     pa_stream_set_state_callback(stream_, OnStreamState, this);
     pa_stream_set_write_callback(stream_, OnWrite, this);
+    // A stream that ran dry starts again later than the timing says.
+    pa_stream_set_underflow_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<SoundOutput*>(self)->timed_.reset(); }, this);
     auto bytes = [&spec](std::chrono::microseconds t) {
         return static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(t.count()), &spec));
     };
@@ -200,39 +205,49 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<SoundOutput*>(self)->Feed();
 }
 
-// Writes as much of the mix as the server asks for. A new play on a running stream first asks where the
-// server reads, and is then written from there on over what the server still holds. When nothing sounds any
-// more, silence follows until the server holds no sound; then, on PipeWire, the stream is corked and emptied
-// (a corked stream costs it nothing, and a new stream would be a new node for WirePlumber to link), and on
-// PulseAudio it is closed (a corked one still keeps its sink waking). The next play uncorks or reopens it.
-// (Draining instead of the silence has been seen to leave PipeWire's stream stuck after a stall.)
+// Writes as much of the mix as the server asks for. A new play on a running stream is written from a little
+// after where the server reads on, over what the server still holds; where it reads comes from the server's
+// timing, asked for once a second at most while the stream plays on. When nothing sounds any more, silence
+// follows until the server holds no sound; then, on PipeWire, the stream is corked and emptied (a corked
+// stream costs it nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio
+// it is closed (a corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining
+// instead of the silence has been seen to leave PipeWire's stream stuck after a stall.)
 void SoundOutput::Feed() {
-    if (!streaming_ || timing_) return;
+    if (!streaming_ || asking_) return;
     if (!corked_ && mixer_.Waiting()) {
-        timing_ = pa_stream_update_timing_info(
+        if (timed_ && Clock::now() - timed_->at < kRetime) {
+            Write(Unread());
+            return;
+        }
+        asking_ = pa_stream_update_timing_info(
             stream_,
             [](pa_stream*, int success, void* self) {
                 auto& out = *static_cast<SoundOutput*>(self);
-                Unref(out.timing_);
-                out.timing_ = nullptr;
-                out.Write(success ? out.Unread() : 0);
+                Unref(out.asking_);
+                out.asking_ = nullptr;
+                out.timed_.reset();
+                const pa_timing_info* t = pa_stream_get_timing_info(out.stream_);
+                if (success && t && !t->write_index_corrupt && !t->read_index_corrupt && t->playing) {
+                    // The timestamp is when the question left: what was read since is counted from there.
+                    out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
+                                        t->write_index - t->read_index, out.written_};
+                }
+                out.Write(out.Unread());
             },
             this);
-        if (timing_) return;
+        if (asking_) return;
     }
     Write(0);
 }
 
-// The frames written that the server has not read yet, less the margin, from the timing just received: what
-// it had not read then, less what it has played since the question was sent.
+// The frames written that the server has not read yet, less the margin: what it had not read at the last
+// timing, plus what was written since, less what it has played since.
 size_t SoundOutput::Unread() const {
-    const pa_timing_info* t = pa_stream_get_timing_info(stream_);
     const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
-    if (!t || !spec || t->write_index_corrupt || t->read_index_corrupt) return 0;
-    int64_t bytes = t->write_index - t->read_index;
-    pa_usec_t since = t->playing ? pa_timeval_age(&t->timestamp) : 0;
-    bytes -= static_cast<int64_t>(pa_usec_to_bytes(
-        since + static_cast<pa_usec_t>(std::chrono::microseconds(kMargin).count()), spec));
+    if (!timed_ || !spec) return 0;
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_->at + kMargin);
+    int64_t bytes = timed_->unread + (written_ - timed_->written) -
+                    static_cast<int64_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(since.count()), spec));
     return bytes > 0 ? static_cast<size_t>(bytes) / pa_frame_size(spec) : 0;
 }
 
@@ -254,6 +269,7 @@ void SoundOutput::Write(size_t back) {
     } else if (quiet_ >= size_t{attr->tlength} + attr->minreq) {
         if (keepStream_) {
             corked_ = true;
+            timed_.reset();
             Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
             Unref(pa_stream_flush(stream_, nullptr, nullptr));
         } else {
@@ -270,6 +286,7 @@ void SoundOutput::Write(size_t back) {
         Lost(pa_context_errno(context_));
         return;
     }
+    written_ += static_cast<int64_t>(frames * frameBytes) + offset;
     if (corked_) {
         corked_ = false;
         Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
@@ -287,14 +304,16 @@ void SoundOutput::Lost(int error) {
 }
 
 void SoundOutput::CloseStream() {
-    if (timing_) {
-        pa_operation_cancel(timing_);
-        Unref(timing_);
-        timing_ = nullptr;
+    if (asking_) {
+        pa_operation_cancel(asking_);
+        Unref(asking_);
+        asking_ = nullptr;
     }
+    timed_.reset();
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;

@@ -70,7 +70,16 @@ private:
     Clock::time_point opening_{};  // when the work to get the stream ready began
     bool corked_ = true;
     size_t quiet_ = 0;  // bytes of silence written since the last sound
-    pa_operation* timing_ = nullptr;  // the question where the server reads, for a new play
+    // Where the server reads, for new plays: the question on its way, and the last answer while the stream
+    // plays on (when it came, the bytes then written and not read, and written_ then).
+    struct Timing {
+        Clock::time_point at;
+        int64_t unread;
+        int64_t written;
+    };
+    pa_operation* asking_ = nullptr;
+    std::optional<Timing> timed_;
+    int64_t written_ = 0;  // bytes, net of the seeks back
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     std::optional<Clock::time_point> lastTry_;
