@@ -45,6 +45,7 @@ bool SoundMixer::Mix(int16_t* out, size_t frames, Clock::time_point now, size_t 
     const size_t samples = frames * channels_;
     if ((playing_.empty() && fresh.empty() && back == 0) || frames == 0) {
         Remember(nullptr, samples, 0);
+        quietTail_ = frames;
         return false;
     }
     sum_.assign(samples, 0);
@@ -53,6 +54,11 @@ bool SoundMixer::Mix(int16_t* out, size_t frames, Clock::time_point now, size_t 
     for (Voice& v : fresh)
         if (AddTo(v, 0, frames)) playing_.push_back(std::move(v));
     Remember(sum_.data(), samples, back * channels_);
+    quietTail_ = 0;
+    if (playing_.empty()) {
+        auto last = std::find_if(sum_.rbegin(), sum_.rend(), [](int32_t v) { return v != 0; });
+        quietTail_ = static_cast<size_t>(last - sum_.rbegin()) / channels_;
+    }
     constexpr int32_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
     for (size_t i = 0; i < sum_.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(sum_[i], lo, hi));
     return true;

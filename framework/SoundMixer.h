@@ -47,6 +47,8 @@ public:
     // `ahead`, and at most `frames`): the waiting plays start there, laid over what was mixed for those
     // frames, and what already sounded goes on unchanged. Only when plays wait.
     bool Mix(int16_t* out, size_t frames, Clock::time_point now = Clock::now(), size_t back = 0);
+    // The silent frames at the end of the last mix once nothing sounds any more; 0 while something does.
+    size_t QuietTail() const { return quietTail_; }
     // Plays are waiting to start.
     bool Waiting() const;
     // How far back the next mix may begin: what was mixed, up to `ahead`. The mixing thread.
@@ -81,6 +83,7 @@ private:
     const size_t historyFrames_;
     const Clock::duration ahead_;
     Clock::time_point lastMix_{};
+    size_t quietTail_ = 0;
 };
 
 }  // namespace fw

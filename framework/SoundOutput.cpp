@@ -25,6 +25,9 @@ constexpr auto kRequest = 90ms;
 // How far after the server's estimated read position a new play starts: the estimate's error and the time
 // the rewrite takes to arrive.
 constexpr auto kMargin = 10ms;
+// How long after the last sound has been read the stream is corked or closed: the server's own buffer
+// beyond that.
+constexpr auto kSettle = 50ms;
 // How long the server's timing is trusted while the stream plays on: its clock and ours part slowly.
 constexpr auto kRetime = 1s;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
@@ -208,7 +211,7 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
 // Writes as much of the mix as the server asks for. A new play on a running stream is written from a little
 // after where the server reads on, over what the server still holds; where it reads comes from the server's
 // timing, asked for once a second at most while the stream plays on. When nothing sounds any more, silence
-// follows until the server holds no sound; then, on PipeWire, the stream is corked and emptied (a corked
+// follows until the server has read the last sound (or, without its timing, holds no sound); then, on PipeWire, the stream is corked and emptied (a corked
 // stream costs it nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio
 // it is closed (a corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining
 // instead of the silence has been seen to leave PipeWire's stream stuck after a stall.)
@@ -240,14 +243,22 @@ void SoundOutput::Feed() {
     Write(0);
 }
 
-// The frames written that the server has not read yet, less the margin: what it had not read at the last
-// timing, plus what was written since, less what it has played since.
+// Where the server reads now, in bytes of what was written: where it read at the last timing, on by what it
+// has played since.
+int64_t SoundOutput::ReadNow() const {
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_->at);
+    return timed_->written - timed_->unread +
+           static_cast<int64_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(std::max<int64_t>(since.count(), 0)), spec));
+}
+
+// The frames written that the server has not read yet, less the margin.
 size_t SoundOutput::Unread() const {
     const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
     if (!timed_ || !spec) return 0;
-    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_->at + kMargin);
-    int64_t bytes = timed_->unread + (written_ - timed_->written) -
-                    static_cast<int64_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(since.count()), spec));
+    int64_t bytes = written_ - ReadNow() -
+                    static_cast<int64_t>(pa_usec_to_bytes(
+                        static_cast<pa_usec_t>(std::chrono::microseconds(kMargin).count()), spec));
     return bytes > 0 ? static_cast<size_t>(bytes) / pa_frame_size(spec) : 0;
 }
 
@@ -262,11 +273,15 @@ void SoundOutput::Write(size_t back) {
     const size_t frames = bytes / frameBytes + back;
     if (frames == 0) return;
     buffer_.resize(frames * mixer_.Channels());
-    if (mixer_.Mix(buffer_.data(), frames, Clock::now(), back)) {
+    const bool sounding = mixer_.Mix(buffer_.data(), frames, Clock::now(), back);
+    if (sounding) {
         quiet_ = 0;
     } else if (corked_) {
         return;
-    } else if (quiet_ >= size_t{attr->tlength} + attr->minreq) {
+    } else if (quiet_ >= size_t{attr->tlength} + attr->minreq ||
+               (timed_ && ReadNow() >= heardBy_ + static_cast<int64_t>(pa_usec_to_bytes(
+                                                      std::chrono::microseconds(kSettle).count(),
+                                                      pa_stream_get_sample_spec(stream_))))) {
         if (keepStream_) {
             corked_ = true;
             timed_.reset();
@@ -287,9 +302,12 @@ void SoundOutput::Write(size_t back) {
         return;
     }
     written_ += static_cast<int64_t>(frames * frameBytes) + offset;
+    if (sounding) heardBy_ = written_ - static_cast<int64_t>(mixer_.QuietTail() * frameBytes);
     if (corked_) {
         corked_ = false;
         Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        // It plays from now on, all it holds: close enough until the server is asked (it starts no sooner).
+        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_};
     }
 }
 

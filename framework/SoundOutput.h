@@ -42,6 +42,7 @@ private:
     void OpenStream(Clock::time_point since);
     void CloseStream();
     void Feed();
+    int64_t ReadNow() const;
     size_t Unread() const;
     void Write(size_t back);
     void Lost(int error);
@@ -80,6 +81,7 @@ private:
     pa_operation* asking_ = nullptr;
     std::optional<Timing> timed_;
     int64_t written_ = 0;  // bytes, net of the seeks back
+    int64_t heardBy_ = 0;  // where in written_ the last sound ends
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     std::optional<Clock::time_point> lastTry_;

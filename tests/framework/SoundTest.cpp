@@ -456,7 +456,10 @@ TEST(SoundMixer, AClipPlaysOutOnceThenTheMixerIsIdle) {
     mixer.Start(Clip({1, 2, 3, 4, 5, 6}), 100);
     EXPECT_FALSE(mixer.Idle());
     EXPECT_EQ(MixOnce(mixer, 4), (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(mixer.QuietTail(), 0u);
     EXPECT_EQ(MixOnce(mixer, 4), (std::vector<int16_t>{5, 6, 0, 0}));
+    // Where the sound ended, so the output knows when the server has played it out.
+    EXPECT_EQ(mixer.QuietTail(), 2u);
     EXPECT_TRUE(mixer.Idle());
     EXPECT_TRUE(MixOnce(mixer, 4).empty());
     // Volume 0 plays nothing at all.
