@@ -57,15 +57,16 @@ pulse_server_pids() {
 
 # Records the server's sink into the file $1 from now on (raw, s16le, mono, 22050 Hz) until pulse_record_stop:
 # PulseAudio's pipe sink, which keeps every stream whole (what its FIFO held from before is dropped first), or
-# PipeWire's monitor. Returns once the recording has begun, within 10 s.
+# PipeWire's monitor, asking the latency $2 in ms (default 20). Returns once the recording has begun, within
+# 10 s.
 pulse_record() {
-  local out="$1" deadline=$((SECONDS + 10))
+  local out="$1" latency="${2:-20}" deadline=$((SECONDS + 10))
   : >"$out"
   if [ "$PULSE_KIND" = pulseaudio ]; then
     dd if="$PULSE_DIR/hisomori.pipe" iflag=nonblock of=/dev/null status=none 2>/dev/null || true
     cat "$PULSE_DIR/hisomori.pipe" >"$out" &
   else
-    parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20 \
+    parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec="$latency" \
       >"$out" 2>"$PULSE_DIR/parec.log" &
   fi
   PULSE_RECORDER=$!

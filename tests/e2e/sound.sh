@@ -69,7 +69,13 @@ MENU=$((HEIGHT - 296))
 e2e_start_play "$RESOURCES" 9 || fail "the game did not start"
 
 if [ "$MODE" != none ]; then
-  pulse_record "$E2E_WORK/play.raw" || fail "the server's output could not be recorded"
+  # Under load, a recording that asks 20 ms sets PipeWire's whole graph to a period of about 10 ms, and the
+  # server's own processes then miss a period now and then: one period of silence, heard just as often with
+  # the game 200 ms ahead of the server and never rewriting. That silence is the recorder's, so the loaded run
+  # records at 100 ms.
+  latency=20
+  [ "$LOADED" = loaded ] && latency=100
+  pulse_record "$E2E_WORK/play.raw" "$latency" || fail "the server's output could not be recorded"
   if [ "$LOADED" = loaded ]; then
     start_load
     # The stretch under load is kept short, as the rest of the machine shares it: enough play for a few dozen
