@@ -23,8 +23,9 @@ using namespace std::chrono_literals;
 constexpr auto kAhead = 200ms;
 constexpr auto kRequest = 90ms;
 // How far after the server's estimated read position a new play starts: the estimate's error and the time
-// the rewrite takes to arrive.
-constexpr auto kMargin = 10ms;
+// the rewrite takes to arrive (with 10 ms, a busy machine's late rewrites lost the start of a play on
+// PulseAudio, which drops what lands behind where it reads).
+constexpr auto kMargin = 20ms;
 // How long after the last sound has been read the stream is corked or closed: the server's own buffer
 // beyond that.
 constexpr auto kSettle = 50ms;
@@ -218,7 +219,7 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
 void SoundOutput::Feed() {
     if (!streaming_ || asking_) return;
     if (!corked_ && mixer_.Waiting()) {
-        if (timed_ && Clock::now() - timed_->at < kRetime) {
+        if (timed_ && timed_->answered && Clock::now() - timed_->at < kRetime) {
             Write(Unread());
             return;
         }
@@ -233,7 +234,7 @@ void SoundOutput::Feed() {
                 if (success && t && !t->write_index_corrupt && !t->read_index_corrupt && t->playing) {
                     // The timestamp is when the question left: what was read since is counted from there.
                     out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
-                                        t->write_index - t->read_index, out.written_};
+                                        t->write_index - t->read_index, out.written_, true};
                 }
                 out.Write(out.Unread());
             },
@@ -306,8 +307,10 @@ void SoundOutput::Write(size_t back) {
     if (corked_) {
         corked_ = false;
         Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
-        // It plays from now on, all it holds: close enough until the server is asked (it starts no sooner).
-        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_};
+        // It plays from now on, all it holds: it starts no sooner, so this tells no earlier than the server
+        // when the last sound has been read. A rewrite waits for the server's own answer: a server may read
+        // far ahead at once (PulseAudio's pipe sink), and what lands behind where it reads is lost.
+        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_, false};
     }
 }
 

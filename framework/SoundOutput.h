@@ -77,6 +77,7 @@ private:
         Clock::time_point at;
         int64_t unread;
         int64_t written;
+        bool answered;  // by the server, not assumed at the start
     };
     pa_operation* asking_ = nullptr;
     std::optional<Timing> timed_;
