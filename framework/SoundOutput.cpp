@@ -14,13 +14,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How far ahead of the server the mix is written, and how much more the server asks for at a time. A play
-// while others sound is heard after at most what was written before it; one after a quiet spell at once. The
-// server keeps its own buffer at the difference of the first and twice the second: PulseAudio's sink wakes
-// that often, so the two must not come close (with a request of half the buffer, its null sink wakes every
-// half millisecond and costs a tenth of a core even while the stream is corked).
-constexpr auto kAhead = 40ms;
-constexpr auto kRequest = 10ms;
+// How far ahead of the server the mix is written, and how much more the server asks for at a time: few
+// wake-ups, and a mix that outlasts a busy machine's delays. A new play does not wait behind what was written:
+// it is laid into the part the server has not read yet, a little after where it reads. The server keeps its
+// own buffer at the difference of the first and twice the second: PulseAudio's sink wakes that often, so the
+// two must not come close (with a request of half the buffer, its null sink wakes every half millisecond and
+// costs a tenth of a core even while the stream is corked).
+constexpr auto kAhead = 200ms;
+constexpr auto kRequest = 90ms;
+// How far after the server's estimated read position a new play starts: the estimate's error and the time
+// the rewrite takes to arrive (with 10 ms, a busy machine's late rewrites lost the start of a play on
+// PulseAudio, which drops what lands behind where it reads).
+constexpr auto kMargin = 20ms;
+// How long after the last sound has been read the stream is corked or closed: the server's own buffer
+// beyond that.
+constexpr auto kSettle = 50ms;
+// How long the server's timing is trusted while the stream plays on: its clock and ours part slowly.
+constexpr auto kRetime = 1s;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
 constexpr auto kConnectWait = 1s;
 // A failed or lost connection is tried again after 2 s, then ever later up to 16 s; a play tries again
@@ -42,7 +52,7 @@ SoundOutput& SoundOutput::Get() {
     return output;
 }
 
-SoundOutput::SoundOutput() : mixer_(kRate, kChannels), retry_(kFirstRetry) {
+SoundOutput::SoundOutput() : mixer_(kRate, kChannels, kAhead), retry_(kFirstRetry) {
     loop_ = pa_threaded_mainloop_new();
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (loop_ && wakeFd_ >= 0) {
@@ -166,6 +176,9 @@ void SoundOutput::OpenStream(Clock::time_point since) {
     }
     pa_stream_set_state_callback(stream_, OnStreamState, this);
     pa_stream_set_write_callback(stream_, OnWrite, this);
+    // A stream that ran dry starts again later than the timing says.
+    pa_stream_set_underflow_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<SoundOutput*>(self)->timed_.reset(); }, this);
     auto bytes = [&spec](std::chrono::microseconds t) {
         return static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(t.count()), &spec));
     };
@@ -196,28 +209,83 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<SoundOutput*>(self)->Feed();
 }
 
-// Writes as much of the mix as the server asks for. When nothing sounds any more, silence follows until the
-// server holds no sound; then, on PipeWire, the stream is corked and emptied (a corked stream costs it
-// nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio it is closed (a
-// corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining instead of the
-// silence has been seen to leave PipeWire's stream stuck after a stall.)
+// Writes as much of the mix as the server asks for. A new play on a running stream is written from a little
+// after where the server reads on, over what the server still holds; where it reads comes from the server's
+// timing, asked for once a second at most while the stream plays on. When nothing sounds any more, silence
+// follows until the server has read the last sound (or, without its timing, holds no sound); then, on PipeWire, the stream is corked and emptied (a corked
+// stream costs it nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio
+// it is closed (a corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining
+// instead of the silence has been seen to leave PipeWire's stream stuck after a stall.)
 void SoundOutput::Feed() {
-    if (!streaming_) return;
+    if (!streaming_ || asking_) return;
+    if (!corked_ && mixer_.Waiting()) {
+        if (timed_ && timed_->answered && Clock::now() - timed_->at < kRetime) {
+            Write(Unread());
+            return;
+        }
+        asking_ = pa_stream_update_timing_info(
+            stream_,
+            [](pa_stream*, int success, void* self) {
+                auto& out = *static_cast<SoundOutput*>(self);
+                Unref(out.asking_);
+                out.asking_ = nullptr;
+                out.timed_.reset();
+                const pa_timing_info* t = pa_stream_get_timing_info(out.stream_);
+                if (success && t && !t->write_index_corrupt && !t->read_index_corrupt && t->playing) {
+                    // The timestamp is when the question left: what was read since is counted from there.
+                    out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
+                                        t->write_index - t->read_index, out.written_, true};
+                }
+                out.Write(out.Unread());
+            },
+            this);
+        if (asking_) return;
+    }
+    Write(0);
+}
+
+// Where the server reads now, in bytes of what was written: where it read at the last timing, on by what it
+// has played since.
+int64_t SoundOutput::ReadNow() const {
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_->at);
+    return timed_->written - timed_->unread +
+           static_cast<int64_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(std::max<int64_t>(since.count(), 0)), spec));
+}
+
+// The frames written that the server has not read yet, less the margin.
+size_t SoundOutput::Unread() const {
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+    if (!timed_ || !spec) return 0;
+    int64_t bytes = written_ - ReadNow() -
+                    static_cast<int64_t>(pa_usec_to_bytes(
+                        static_cast<pa_usec_t>(std::chrono::microseconds(kMargin).count()), spec));
+    return bytes > 0 ? static_cast<size_t>(bytes) / pa_frame_size(spec) : 0;
+}
+
+// Writes the mix from `back` frames before the end of what was written on.
+void SoundOutput::Write(size_t back) {
     size_t bytes = pa_stream_writable_size(stream_);
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
     if (bytes == static_cast<size_t>(-1) || !attr) return;
     if (corked_) bytes = std::max<size_t>(bytes, attr->tlength);
     const size_t frameBytes = sizeof(int16_t) * mixer_.Channels();
-    const size_t frames = bytes / frameBytes;
+    back = std::min(back, mixer_.Rewindable());
+    const size_t frames = bytes / frameBytes + back;
     if (frames == 0) return;
     buffer_.resize(frames * mixer_.Channels());
-    if (mixer_.Mix(buffer_.data(), frames)) {
+    const bool sounding = mixer_.Mix(buffer_.data(), frames, Clock::now(), back);
+    if (sounding) {
         quiet_ = 0;
     } else if (corked_) {
         return;
-    } else if (quiet_ >= size_t{attr->tlength} + attr->minreq) {
+    } else if (quiet_ >= size_t{attr->tlength} + attr->minreq ||
+               (timed_ && ReadNow() >= heardBy_ + static_cast<int64_t>(pa_usec_to_bytes(
+                                                      std::chrono::microseconds(kSettle).count(),
+                                                      pa_stream_get_sample_spec(stream_))))) {
         if (keepStream_) {
             corked_ = true;
+            timed_.reset();
             Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
             Unref(pa_stream_flush(stream_, nullptr, nullptr));
         } else {
@@ -228,13 +296,21 @@ void SoundOutput::Feed() {
         std::fill(buffer_.begin(), buffer_.end(), int16_t{0});
         quiet_ += frames * frameBytes;
     }
-    if (pa_stream_write(stream_, buffer_.data(), frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    // The server drops what was written after the point it seeks back to, so the rewrite runs past it.
+    const auto offset = -static_cast<int64_t>(back * frameBytes);
+    if (pa_stream_write(stream_, buffer_.data(), frames * frameBytes, nullptr, offset, PA_SEEK_RELATIVE) < 0) {
         Lost(pa_context_errno(context_));
         return;
     }
+    written_ += static_cast<int64_t>(frames * frameBytes) + offset;
+    if (sounding) heardBy_ = written_ - static_cast<int64_t>(mixer_.QuietTail() * frameBytes);
     if (corked_) {
         corked_ = false;
         Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        // It plays from now on, all it holds: it starts no sooner, so this tells no earlier than the server
+        // when the last sound has been read. A rewrite waits for the server's own answer: a server may read
+        // far ahead at once (PulseAudio's pipe sink), and what lands behind where it reads is lost.
+        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_, false};
     }
 }
 
@@ -249,9 +325,16 @@ void SoundOutput::Lost(int error) {
 }
 
 void SoundOutput::CloseStream() {
+    if (asking_) {
+        pa_operation_cancel(asking_);
+        Unref(asking_);
+        asking_ = nullptr;
+    }
+    timed_.reset();
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;

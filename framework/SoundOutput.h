@@ -42,6 +42,9 @@ private:
     void OpenStream(Clock::time_point since);
     void CloseStream();
     void Feed();
+    int64_t ReadNow() const;
+    size_t Unread() const;
+    void Write(size_t back);
     void Lost(int error);
     void Disconnect();
     void ArmRetry(Clock::duration after);
@@ -68,6 +71,18 @@ private:
     Clock::time_point opening_{};  // when the work to get the stream ready began
     bool corked_ = true;
     size_t quiet_ = 0;  // bytes of silence written since the last sound
+    // Where the server reads, for new plays: the question on its way, and the last answer while the stream
+    // plays on (when it came, the bytes then written and not read, and written_ then).
+    struct Timing {
+        Clock::time_point at;
+        int64_t unread;
+        int64_t written;
+        bool answered;  // by the server, not assumed at the start
+    };
+    pa_operation* asking_ = nullptr;
+    std::optional<Timing> timed_;
+    int64_t written_ = 0;  // bytes, net of the seeks back
+    int64_t heardBy_ = 0;  // where in written_ the last sound ends
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     std::optional<Clock::time_point> lastTry_;

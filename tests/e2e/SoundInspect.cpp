@@ -3,6 +3,9 @@
 //   sound_inspect loudness REC SECONDS          the peak of each stretch of that length, one a line
 //   sound_inspect find REC WAV...               for each sound: where it matches the recording best (s) and
 //                                               how well (normalized correlation, 1 = the same samples)
+//   sound_inspect cuts REC                      each silence that cuts a sound off (see SilentCuts), one a
+//                                               line: where (s), how long (ms), the loudest sample before
+//                                               and after it
 #include <complex>
 #include <cstdio>
 #include <fstream>
@@ -109,6 +112,16 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: sound_inspect loudness REC SECONDS | find REC WAV...\n");
+    if (mode == "cuts" && argc == 3) {
+        // 3 ms of near silence (PipeWire's resampling leaves a few units of ringing) with a sample of over a
+        // tenth of full scale within half a millisecond of it: the game's sounds fade over 4 ms, so at their
+        // ends the half millisecond next to silence stays below a twentieth.
+        auto rec = Samples(ReadFile(argv[2]), 0);
+        for (const auto& cut : sound_analysis::SilentCuts(rec, kRate * 3 / 1000, 8, kRate / 2000, 3300))
+            std::printf("%.3f %.1f %d %d\n", static_cast<double>(cut.at) / kRate,
+                        static_cast<double>(cut.length) * 1000.0 / kRate, cut.before, cut.after);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: sound_inspect loudness REC SECONDS | find REC WAV... | cuts REC\n");
     return 2;
 }

@@ -32,7 +32,15 @@ if(TARGET hisomori)
   foreach(mode pulseaudio pipewire none)
     add_test(NAME e2e_sound_${mode}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound.sh $<TARGET_FILE:hisomori> $<TARGET_FILE:sound_inspect> ${mode})
-    set_tests_properties(e2e_sound_${mode} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+    set_tests_properties(e2e_sound_${mode} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  endforeach()
+  # A shorter game with three busy processes per core: alone, so the load is what the test makes it and the
+  # rest of the suite does not run under it.
+  foreach(mode pulseaudio pipewire)
+    add_test(NAME e2e_sound_${mode}_under_load
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound.sh $<TARGET_FILE:hisomori> $<TARGET_FILE:sound_inspect> ${mode}
+        loaded)
+    set_tests_properties(e2e_sound_${mode}_under_load PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
   endforeach()
 endif()
 if(TARGET hisomori)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,7 +56,7 @@ protected:
     // meets the server in a fresh process, as a program just started does.
     void StartServer() {
         ASSERT_TRUE(server.Start()) << server.ServerLog();
-        ASSERT_TRUE(server.StartRecording());
+        ASSERT_TRUE(server.StartRecording()) << server.ServerLog();
     }
 
     // Plays the sound every 100 ms, as the game's tick would, until the recording holds its tone from `from`
@@ -246,6 +247,76 @@ TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOf
         auto heard = PlayUntilHeard(tick, 1000, server.Samples().size(), back, 20s);
         ASSERT_TRUE(heard) << "not heard within 20 s of the server's return";
         EXPECT_LE(*heard, 3.0) << "heard " << *heard << " s after the server's return";
+    });
+}
+
+// A play while another sound plays is not held behind what the output has written ahead of the server (a
+// fifth of a second): it is heard within 100 ms, recording included.
+TEST_P(SoundOnServer, APlayWhileAnotherSoundPlaysIsNotHeldBehindWhatWasWrittenAhead) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto hum = files.Tone("hum.wav", 1000, 3000, 0.3);
+        auto click = files.Tone("click.wav", 1500, 60, 0.6);
+        ASSERT_FALSE(hum.IsNil());
+        ASSERT_FALSE(click.IsNil());
+        Connect();
+        size_t from = server.Samples().size();
+        hum->Play();
+        // The hum alone stays under half the full scale; with the click it goes over.
+        auto firstAbove = [](const std::vector<int16_t>& rec, size_t start, double level) {
+            for (size_t at = start; at < rec.size(); ++at)
+                if (std::abs(rec[at]) > level * 32768) return at;
+            return SIZE_MAX;
+        };
+        auto deadline = Clock::now() + 5s;
+        size_t humHeard = SIZE_MAX;
+        while (humHeard == SIZE_MAX && Clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            humHeard = firstAbove(server.Samples(), from, 0.15);
+        }
+        ASSERT_NE(humHeard, SIZE_MAX) << "the first sound was not heard within 5 s";
+        server.RecordFor(0.4);
+        size_t before = server.Samples().size();
+        auto clickAt = Clock::now();
+        click->Play();
+        std::optional<double> heard;
+        while (!heard && Clock::now() - clickAt < 2s) {
+            std::this_thread::sleep_for(200us);
+            if (firstAbove(server.Samples(), before, 0.5) != SIZE_MAX)
+                heard = std::chrono::duration<double, std::milli>(Clock::now() - clickAt).count();
+        }
+        ASSERT_TRUE(heard) << "the second sound was not heard within 2 s";
+        EXPECT_LE(*heard, 100.0) << "the second sound was heard " << *heard << " ms after its play";
+    });
+}
+
+// A short sound after a quiet spell (where the output may have closed its stream) is heard whole, from its
+// first millisecond, each of four times.
+TEST_P(SoundOnServer, AShortSoundAfterAQuietSpellIsHeardWhole) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto blip = files.Tone("blip.wav", 1000, 40, 0.5);
+        ASSERT_FALSE(blip.IsNil());
+        Connect();
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("play " + std::to_string(i + 1));
+            server.RecordFor(1.0);
+            size_t from = server.Samples().size();
+            blip->Play();
+            auto recording = server.RecordFor(0.4);
+            // From the first to the last sample above a tenth of the tone's amplitude: 40 ms less the parts
+            // of its 5 ms fades below that, about 39 ms; a stream whose start was dropped is 4 ms or more
+            // shorter.
+            size_t first = SIZE_MAX, last = 0;
+            for (size_t at = from; at < recording.size(); ++at) {
+                if (std::abs(recording[at]) < 0.05 * 32768) continue;
+                first = std::min(first, at);
+                last = at;
+            }
+            ASSERT_NE(first, SIZE_MAX) << "not heard";
+            EXPECT_GE(1000.0 * static_cast<double>(last - first + 1) / kRate, 37.5)
+                << "heard for " << 1000.0 * static_cast<double>(last - first + 1) / kRate << " ms of 40";
+        }
     });
 }
 

@@ -456,7 +456,10 @@ TEST(SoundMixer, AClipPlaysOutOnceThenTheMixerIsIdle) {
     mixer.Start(Clip({1, 2, 3, 4, 5, 6}), 100);
     EXPECT_FALSE(mixer.Idle());
     EXPECT_EQ(MixOnce(mixer, 4), (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(mixer.QuietTail(), 0u);
     EXPECT_EQ(MixOnce(mixer, 4), (std::vector<int16_t>{5, 6, 0, 0}));
+    // Where the sound ended, so the output knows when the server has played it out.
+    EXPECT_EQ(mixer.QuietTail(), 2u);
     EXPECT_TRUE(mixer.Idle());
     EXPECT_TRUE(MixOnce(mixer, 4).empty());
     // Volume 0 plays nothing at all.
@@ -506,6 +509,54 @@ TEST(SoundMixer, APlayAfterTheOpenHoldsNoneOfThePlaysThatWaitedForIt) {
         EXPECT_EQ(out, expected);
         EXPECT_TRUE(mixer.Idle()) << "a play is still waiting";
     }
+}
+
+// A play that comes while the mix runs ahead is laid into what was already mixed, from where the caller says
+// the server reads; what was sounding goes on exactly where it was, neither repeated nor cut. The mix goes
+// back no further than it remembers.
+TEST(SoundMixer, ANewPlayIsLaidIntoWhatWasMixedAheadAndWhatSoundsGoesOn) {
+    std::vector<int16_t> ramp(30);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(10 * (i + 1));
+    struct Case {
+        std::chrono::milliseconds ahead;
+        size_t back, laidFrom;  // asked, and where the new play lands in the ramp
+    };
+    for (const Case c : {Case{std::chrono::milliseconds(10), 5, 3}, Case{std::chrono::milliseconds(3), 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << "back " << c.back << " with " << c.ahead.count() << " ms ahead");
+        fw::SoundMixer mixer(1000, 1, c.ahead);
+        mixer.Start(Clip(ramp), 100);
+        EXPECT_EQ(MixOnce(mixer, 8), std::vector<int16_t>(ramp.begin(), ramp.begin() + 8));
+        EXPECT_FALSE(mixer.Waiting());
+        mixer.Start(Clip({1000, 2000, 3000}), 100);
+        EXPECT_TRUE(mixer.Waiting());
+        const size_t back = std::min(c.back, mixer.Rewindable());
+        std::vector<int16_t> out(back + 4, 0);
+        ASSERT_TRUE(mixer.Mix(out.data(), out.size(), fw::SoundMixer::Clock::now(), c.back));
+        std::vector<int16_t> expected(ramp.begin() + static_cast<std::ptrdiff_t>(c.laidFrom),
+                                      ramp.begin() + static_cast<std::ptrdiff_t>(c.laidFrom + out.size()));
+        for (int16_t i = 0; i < 3; ++i) expected[static_cast<size_t>(i)] += static_cast<int16_t>(1000 * (i + 1));
+        EXPECT_EQ(out, expected);
+        // The ramp goes on after the end of the rewrite.
+        EXPECT_EQ(MixOnce(mixer, 2), (std::vector<int16_t>{ramp[c.laidFrom + out.size()],
+                                                            ramp[c.laidFrom + out.size() + 1]}));
+    }
+}
+
+// Written far ahead, a pause in the mixing shorter than what was written plus the late limit is no stall:
+// what sounds goes on. A longer one (the stream ran dry) drops it.
+TEST(SoundMixer, WhatSoundsIsDroppedOnlyAfterAGapLongerThanWhatWasWrittenAhead) {
+    using std::chrono::milliseconds;
+    auto now = fw::SoundMixer::Clock::now();
+    fw::SoundMixer mixer(1000, 1, milliseconds(200));
+    mixer.Start(Clip(std::vector<int16_t>(100, 500)), 100, now);
+    std::vector<int16_t> out(4, 0);
+    ASSERT_TRUE(mixer.Mix(out.data(), 4, now));
+    now += fw::SoundMixer::kLatePlay + milliseconds(190);
+    EXPECT_TRUE(mixer.Mix(out.data(), 4, now)) << "dropped after a gap within what was written ahead";
+    EXPECT_EQ(out, std::vector<int16_t>(4, 500));
+    now += fw::SoundMixer::kLatePlay + milliseconds(210);
+    EXPECT_FALSE(mixer.Mix(out.data(), 4, now)) << "still sounding after the stream ran dry";
+    EXPECT_TRUE(mixer.Idle());
 }
 
 TEST(SoundMixer, AClipOfAnotherFormatIsConvertedToTheStreams) {

@@ -59,6 +59,41 @@ inline double ToneAmplitude(const std::vector<int16_t>& s, size_t begin, size_t 
     return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
 }
 
+// A stretch of near silence that cuts a sound off: where it starts (in samples), how long it is, and the
+// loudest sample next to it on either side.
+struct Cut {
+    size_t at = 0, length = 0;
+    int before = 0, after = 0;
+};
+
+// The stretches of at least `minRun` samples no louder than `floor` that have a sample of at least `loud`
+// within `edge` samples before or after them. The sounds these recordings hold fade in from zero and out to
+// zero, so silence between sounds has quiet edges; a stream that ran dry stops a sound and resumes it with a
+// step. Stretches at either end of the recording are left out: the recording began or ended there.
+inline std::vector<Cut> SilentCuts(const std::vector<int16_t>& s, size_t minRun, int floor, size_t edge,
+                                   int loud) {
+    std::vector<Cut> cuts;
+    auto quiet = [&](size_t i) { return std::abs(static_cast<int>(s[i])) <= floor; };
+    for (size_t i = 0; i < s.size();) {
+        if (!quiet(i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && quiet(end)) ++end;
+        if (i > 0 && end < s.size() && end - i >= minRun) {
+            Cut cut{i, end - i, 0, 0};
+            for (size_t j = i > edge ? i - edge : 0; j < i; ++j)
+                cut.before = std::max(cut.before, std::abs(static_cast<int>(s[j])));
+            for (size_t j = end; j < std::min(s.size(), end + edge); ++j)
+                cut.after = std::max(cut.after, std::abs(static_cast<int>(s[j])));
+            if (cut.before >= loud || cut.after >= loud) cuts.push_back(cut);
+        }
+        i = end;
+    }
+    return cuts;
+}
+
 // A mono 16-bit PCM WAV file holding a sine tone that starts and ends without a click.
 inline void WriteTone(const std::string& path, double freq, int ms, double amplitude, int rate) {
     auto n = static_cast<uint32_t>(rate * ms / 1000);

@@ -1,16 +1,21 @@
 // A sound server of one test's own (tests/support/sound-server.sh: PulseAudio, or PipeWire with WirePlumber
-// and its PulseAudio service), in a fresh runtime folder that this process then uses, with one null sink
-// whose monitor the test records: the recording holds what this process played and nothing else. Start it
-// from the test's main thread: the server ends when the thread that started it does, so a test that dies
-// leaves none.
+// and its PulseAudio service) with one sink whose output the test records: the recording holds what this
+// process played and nothing else. This process gets a fresh runtime folder and a client configuration that
+// names the server; every start of the server runs in a fresh folder of its own inside it, removed when it
+// stops, so a server never meets what an earlier one left. Start it from the test's main thread: the server
+// ends when the thread that started it does, so a test that dies leaves none.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +61,7 @@ public:
             const char* old = std::getenv(name);
             saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }
-        std::ofstream(root_ + "/client.conf") << "autospawn = no\n";
+        WriteClientConf("");
         ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
         ::setenv("PULSE_CLIENTCONFIG", (root_ + "/client.conf").c_str(), 1);
         ::unsetenv("PULSE_SERVER");
@@ -79,31 +84,54 @@ public:
 
     Kind ServerKind() const { return kind_; }
 
-    // Starts the server (again, after Stop or Kill) and waits until its sink takes clients.
+    // Starts the server (again, after Stop or Kill) in a fresh folder and waits until its sink takes clients;
+    // on failure ServerLog says which step failed.
     bool Start() {
-        std::filesystem::remove(root_ + "/server.ready");
+        Stop();
+        failure_.clear();
+        run_ = root_ + "/server-" + std::to_string(++starts_);
+        if (::mkdir(run_.c_str(), 0700) != 0) return Failed("could not make " + run_);
+        WriteClientConf(run_);
         std::string script = std::filesystem::path(__FILE__).parent_path() / "sound-server.sh";
-        server_ = Spawn({"setpriv", "--pdeathsig", "TERM", "bash", script, Name(kind_)}, -1,
-                        root_ + "/sound-server.log");
-        if (server_ <= 0) return false;
+        server_ = Spawn({"setpriv", "--pdeathsig", "TERM", "bash", script, Name(kind_), run_}, -1,
+                        run_ + "/sound-server.log");
+        if (server_ <= 0) return Failed("could not run sound-server.sh");
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (std::filesystem::exists(root_ + "/server.ready") &&
+            if (std::filesystem::exists(run_ + "/server.ready") &&
                 std::system("pactl info >/dev/null 2>&1") == 0)
                 return true;
-            if (::waitpid(server_, nullptr, WNOHANG) == server_) {
+            int status = 0;
+            if (::waitpid(server_, &status, WNOHANG) == server_) {
                 server_ = -1;
-                return false;
+                return Failed("sound-server.sh ended before the server was ready, status " +
+                              std::to_string(status));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
+        return Failed("the server was not ready (its sink the default one, answering pactl) within 20 s");
     }
+    // Ends the server and removes its folder. The script takes its servers down with it; one that does not
+    // end within 10 s is killed.
     void Stop() {
         if (server_ > 0) {
             ::kill(server_, SIGTERM);
-            ::waitpid(server_, nullptr, 0);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (::waitpid(server_, nullptr, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    for (auto& [pid, name] : Processes()) ::kill(pid, SIGKILL);
+                    ::kill(server_, SIGKILL);
+                    ::waitpid(server_, nullptr, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             server_ = -1;
+        }
+        if (!run_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(run_, ignored);
+            run_.clear();
         }
     }
     // Ends every process of the server at once, as a crash would; Start brings a new one.
@@ -124,34 +152,51 @@ public:
         return pids;
     }
     std::string ServerLog() const {
-        std::string all;
+        std::string all = failure_.empty() ? "" : "start: " + failure_ + "\n";
         for (const char* name :
              {"sound-server", "pulseaudio", "dbus", "pipewire", "wireplumber", "pipewire-pulse"}) {
-            std::ifstream in(root_ + "/" + name + ".log");
+            std::ifstream in(run_ + "/" + name + ".log");
             if (in) all += std::string(name) + ": " + std::string(std::istreambuf_iterator<char>(in), {});
         }
         return all;
     }
 
-    // Records the sink's monitor from now on (after a restart, on to what was recorded before); returns once
-    // the first samples have come. The latency is kept short: with a long one PulseAudio's monitor misses
-    // sample-cache plays.
+    // Records the sink's output from now on (after a restart, on to what was recorded before); returns once
+    // the first samples have come (else ServerLog says why). PulseAudio's pipe sink writes it to a FIFO,
+    // whole (its monitor would drop the first milliseconds of each new stream); what the FIFO held from
+    // before is dropped first. PipeWire's monitor keeps them; its latency is kept short: with a long one a
+    // monitor misses sample-cache plays.
     bool StartRecording() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le", "--rate=22050",
-                           "--channels=1", "--latency-msec=20"},
-                          fds[1], root_ + "/parec.log");
-        ::close(fds[1]);
-        if (recorder_ <= 0) {
-            ::close(fds[0]);
-            return false;
+        int fd = -1;
+        if (kind_ == Kind::PulseAudio) {
+            fd = ::open((run_ + "/hisomori.pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return Failed("could not open the sink's FIFO");
+            char buf[4096];
+            while (::read(fd, buf, sizeof buf) > 0) {
+            }
+        } else {
+            int fds[2];
+            if (::pipe2(fds, O_CLOEXEC) != 0) return Failed("could not make a pipe for parec");
+            recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le",
+                               "--rate=22050", "--channels=1", "--latency-msec=20"},
+                              fds[1], root_ + "/parec.log");
+            ::close(fds[1]);
+            if (recorder_ <= 0) {
+                ::close(fds[0]);
+                return Failed("could not run parec");
+            }
+            fd = fds[0];
         }
         size_t before = Samples().size();
-        reader_ = std::thread([this, fd = fds[0]] {
+        stopReading_ = false;
+        reader_ = std::thread([this, fd] {
             char buf[4096];
-            ssize_t n;
-            while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+            pollfd in{fd, POLLIN, 0};
+            while (!stopReading_) {
+                if (::poll(&in, 1, 50) <= 0) continue;
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0 && !(n < 0 && errno == EAGAIN)) break;
+                if (n <= 0) continue;
                 std::lock_guard<std::mutex> g(lock_);
                 bytes_.append(buf, static_cast<size_t>(n));
             }
@@ -165,7 +210,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return false;
+        return Failed("the recording did not begin within 10 s");
     }
     // Samples recorded so far, from the start of the recording.
     std::vector<int16_t> Samples() {
@@ -186,6 +231,7 @@ public:
         return Samples();
     }
     void StopRecording() {
+        stopReading_ = true;
         if (recorder_ > 0) {
             ::kill(recorder_, SIGTERM);
             ::waitpid(recorder_, nullptr, 0);
@@ -195,9 +241,24 @@ public:
     }
 
 private:
+    bool Failed(const std::string& why) {
+        failure_ = why;
+        return false;
+    }
+    // The clients' configuration: no autospawn, and the server of this start, if any. libpulse reads it at
+    // each new connection, so a client that outlives one server finds the next; written whole at once.
+    void WriteClientConf(const std::string& run) {
+        std::string conf = root_ + "/client.conf";
+        {
+            std::ofstream out(conf + ".new");
+            out << "autospawn = no\n";
+            if (!run.empty()) out << "default-server = unix:" << run << "/pulse/native\n";
+        }
+        std::filesystem::rename(conf + ".new", conf);
+    }
     std::vector<std::pair<pid_t, std::string>> Processes() const {
         std::vector<std::pair<pid_t, std::string>> list;
-        std::ifstream in(root_ + "/server.pids");
+        std::ifstream in(run_ + "/server.pids");
         pid_t pid;
         std::string name;
         while (in >> pid >> name) list.emplace_back(pid, name);
@@ -230,10 +291,14 @@ private:
 
     Kind kind_;
     std::string root_;
+    std::string run_;  // the folder of the server's current start
+    int starts_ = 0;
+    std::string failure_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     pid_t server_ = -1;
     pid_t recorder_ = -1;
     std::thread reader_;
+    std::atomic<bool> stopReading_{false};
     std::mutex lock_;
     std::string bytes_;
 };

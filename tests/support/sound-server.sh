@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
 # A private sound server for the tests, of either kind that Debian desktops run:
-#   sound-server.sh pulseaudio   PulseAudio
-#   sound-server.sh pipewire     PipeWire with WirePlumber and its PulseAudio service, on a session bus of its own
-# It runs in $XDG_RUNTIME_DIR (which must be private to the caller) with one null sink, "hisomori", mono at
-# 22050 Hz, the default sink, whose monitor the tests record. No device is opened, no realtime priority taken,
-# no D-Bus activation, systemd unit or autospawn can start anything, and the user's own configuration and state
-# are never read or written. The processes it starts are listed in $XDG_RUNTIME_DIR/server.pids, one a line:
-# the process id and the name of its log ($XDG_RUNTIME_DIR/NAME.log); "dbus" is the bus, the others serve sound.
-# Once the sink is the default one, it creates $XDG_RUNTIME_DIR/server.ready.
+#   sound-server.sh pulseaudio DIR   PulseAudio
+#   sound-server.sh pipewire DIR     PipeWire with WirePlumber and its PulseAudio service, on a session bus of
+#                                    its own
+# DIR is a fresh empty folder private to the caller (a log of this script may be there already): the server's
+# runtime folder, used for this one start and removed when the script is ended (or by the caller after a start
+# that failed), so no server meets what an earlier one left. Clients reach it at unix:DIR/pulse/native. It has
+# one sink, "hisomori", mono at 22050 Hz, the default sink, whose output the tests record: on PulseAudio a
+# pipe sink that writes it whole to the FIFO DIR/hisomori.pipe in real time (its null sink's monitor drops the
+# first milliseconds of each new stream), on PipeWire a null sink whose monitor keeps them. No device is opened, no realtime priority taken,
+# no D-Bus activation, systemd unit or autospawn can start anything, and the user's own configuration and
+# state are never read or written. The processes it starts are listed in DIR/server.pids, one a line: the
+# process id and the name of its log (DIR/NAME.log); "dbus" is the bus, the others serve sound. Once the sink
+# is the default one, it creates DIR/server.ready; a step that does not come within its bound ends the script
+# with status 1 and a line naming the step.
 # It runs until SIGTERM; the servers end with it, also when it is killed, and it ends when its parent does, so
 # start it with `setpriv --pdeathsig TERM` (as pulse-lib.sh and TestSoundServer.h do).
 set -u
 kind="$1"
-dir="$XDG_RUNTIME_DIR"
+dir="${2:-}"
 pids=()
-stop() {
+fail() {
+  echo "sound-server.sh ($kind): $*" >&2
+  stop 1
+}
+stop() {  # status, and whether to remove the folder
   # A stopped server would keep the signal pending: let it go on to take it.
   [ ${#pids[@]} -gt 0 ] && kill -TERM "${pids[@]}" 2>/dev/null && kill -CONT "${pids[@]}" 2>/dev/null
   wait
-  exit 0
+  [ "${2:-}" = remove ] && rm -rf "$dir"
+  exit "$1"
 }
-trap stop TERM INT HUP
+# Asked to end, or its caller is gone: nothing of this start is wanted any more. A start that failed keeps its
+# logs for the caller, which removes the folder.
+trap 'stop 0 remove' TERM INT HUP
 run() {  # name (of its log), command...
   local name="$1"
   shift
@@ -28,29 +41,37 @@ run() {  # name (of its log), command...
   pids+=($!)
   echo "$! $name" >>"$dir/server.pids"
 }
+# The whole start is bounded to 15 s, below the callers' 20 s, so a step that hangs is named here.
+deadline=$((SECONDS + 15))
 wait_socket() {
-  local i
-  for i in $(seq 1 400); do
-    [ -S "$dir/$1" ] && return 0
+  until [ -S "$dir/$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no socket $1 within 15 s of the start"
     sleep 0.05
   done
 }
+if [ -z "$dir" ] || [ ! -d "$dir" ] || [ -n "$(ls -A "$dir" | grep -vx sound-server.log)" ]; then
+  echo "sound-server.sh: '$dir' is not a fresh empty folder" >&2
+  exit 2
+fi
 : >"$dir/server.pids"
-rm -f "$dir/server.ready"
+# Made here, before any server or client: PipeWire's PulseAudio service gives up ("mkdir() .../pulse failed:
+# File exists") when a client makes it between the service's look for it and its own mkdir.
+mkdir -m 0700 "$dir/pulse"
 
 # No X display and no user's bus: a server must not reach the desktop's.
 unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER PULSE_SINK PULSE_SOURCE PULSE_COOKIE PULSE_RUNTIME_PATH PULSE_STATE_PATH
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+export DBUS_SESSION_BUS_ADDRESS=disabled: XDG_RUNTIME_DIR="$dir"
 export XDG_CONFIG_HOME="$dir/server-config" XDG_STATE_HOME="$dir/server-state" XDG_DATA_HOME="$dir/server-data"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
 export PULSE_CLIENTCONFIG="$dir/server-client.conf"
-printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+printf 'autospawn = no\ndefault-server = unix:%s/pulse/native\n' "$dir" >"$PULSE_CLIENTCONFIG"
 
 case "$kind" in
 pulseaudio)
+  sink="module-pipe-sink sink_name=hisomori file=$dir/hisomori.pipe format=s16le rate=22050 channels=1"
   run pulseaudio pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 --disallow-exit=yes \
     --realtime=no --high-priority=no --log-level=error \
-    --load="module-null-sink sink_name=hisomori rate=22050 channels=1" \
+    --load="$sink use_system_clock_for_timing=yes" \
     --load="module-native-protocol-unix auth-anonymous=1"
   ;;
 pipewire)
@@ -85,9 +106,6 @@ EOF
   </policy>
 </busconfig>
 EOF
-  # A server killed before (a test's crash) leaves its sockets behind, which would pass for the new ones.
-  rm -f "$dir/bus" "$dir/pipewire-0" "$dir/pipewire-0.lock" "$dir/pipewire-0-manager" \
-    "$dir/pipewire-0-manager.lock"
   run dbus dbus-daemon --nofork --nopidfile --config-file="$dir/bus.conf"
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
   wait_socket bus
@@ -103,9 +121,9 @@ EOF
   ;;
 esac
 
-# The null sink becomes the default one once it is there (PipeWire's service may make a sink of its own first).
-for i in $(seq 1 400); do
-  pactl set-default-sink hisomori >/dev/null 2>&1 && break
+# The sink becomes the default one once it is there (PipeWire's service may make a sink of its own first).
+until pactl set-default-sink hisomori >/dev/null 2>&1; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the sink hisomori was not there to be made the default within 15 s"
   sleep 0.05
 done
 touch "$dir/server.ready"

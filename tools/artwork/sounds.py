@@ -4,6 +4,7 @@ import math
 from .common import TAU, Noise, envelope, wav
 
 RATE = 22050
+FADE_SECONDS = 0.004
 
 
 def _seconds(s):
@@ -91,15 +92,28 @@ def click():
     return out
 
 
+def edges_faded(samples):
+    """The clip starting and ending at zero through a short raised-cosine fade, so a play does not click
+    where it starts or stops."""
+    n = min(_seconds(FADE_SECONDS), len(samples) // 2)
+    out = list(samples)
+    for i in range(n):
+        gain = 0.5 - 0.5 * math.cos(math.pi * i / n)
+        out[i] *= gain
+        out[-1 - i] *= gain
+    return out
+
+
 def generate():
-    return {
-        "Move1Snd.wav": wav(rustle(11, 0.22, 0.05, 0.55, 3, 0.9), RATE),
-        "Move2Snd.wav": wav(rustle(23, 0.30, 0.02, 0.35, 4, 1.1), RATE),
-        "Move3Snd.wav": wav(rustle(37, 0.18, 0.10, 0.80, 2, 0.8), RATE),
-        "Move4Snd.wav": wav(rustle(51, 0.26, 0.04, 0.45, 5, 1.0), RATE),
-        "TestSnd.wav": wav(pop(), RATE),
-        "HitSnd.wav": wav(chime(), RATE),
-        "OutSnd.wav": wav(falling(), RATE),
-        "SoundVolSnd.wav": wav(click(), RATE),
-        "SilenceSnd.wav": wav([0.0] * _seconds(0.05), RATE),
+    clips = {
+        "Move1Snd.wav": rustle(11, 0.22, 0.05, 0.55, 3, 0.9),
+        "Move2Snd.wav": rustle(23, 0.30, 0.02, 0.35, 4, 1.1),
+        "Move3Snd.wav": rustle(37, 0.18, 0.10, 0.80, 2, 0.8),
+        "Move4Snd.wav": rustle(51, 0.26, 0.04, 0.45, 5, 1.0),
+        "TestSnd.wav": pop(),
+        "HitSnd.wav": chime(),
+        "OutSnd.wav": falling(),
+        "SoundVolSnd.wav": click(),
+        "SilenceSnd.wav": [0.0] * _seconds(0.05),
     }
+    return {name: wav(edges_faded(samples), RATE) for name, samples in clips.items()}
