@@ -85,15 +85,27 @@ second-signal)
   done
   kill -0 "$E2E_APP" 2>/dev/null || fail "the first SIGTERM ended the process at once; it should have quit"
   ! window_shown || fail "the first SIGTERM did not close the window"
-  # The quit hangs once the game's first thread waits in a write to standard error (write or writev).
-  in_report() {
+  # The quit hangs once the game's first thread waits in a write to standard error (write or writev), or
+  # waits (futex) for the stream's lock while another thread of the game waits in such a write: a line of the
+  # sound thread's (a server that did not answer in time on a loaded machine) can meet the stall first.
+  writes_stderr() {
     local call fd rest
-    read -r call fd rest <"/proc/$E2E_APP/syscall" 2>/dev/null || return 1
+    read -r call fd rest <"$1" 2>/dev/null || return 1
     { [ "$call" = 1 ] || [ "$call" = 20 ]; } && [ "$fd" = 0x2 ]
+  }
+  in_report() {
+    local call rest task
+    writes_stderr "/proc/$E2E_APP/syscall" && return 0
+    read -r call rest <"/proc/$E2E_APP/syscall" 2>/dev/null || return 1
+    [ "$call" = 202 ] || return 1
+    for task in /proc/"$E2E_APP"/task/*; do
+      [ "${task##*/}" != "$E2E_APP" ] && writes_stderr "$task/syscall" && return 0
+    done
+    return 1
   }
   e2e_until 10 in_report || fail "the quit did not hang in its report within 10 s, so it proves nothing"
   wchan=$(cat "/proc/$E2E_APP/wchan" 2>/dev/null || true)
-  case "$wchan" in "" | 0) ;; *pipe_write*) ;; *) fail "the quit hangs in '$wchan', not in writing its report" ;; esac
+  case "$wchan" in "" | 0) ;; *pipe_write* | *futex*) ;; *) fail "the quit hangs in '$wchan', not in writing its report" ;; esac
   kill -TERM "$E2E_APP"
   e2e_wait_end 2
   [ "$E2E_END" = 143 ] || fail "after the second SIGTERM: '$E2E_END', expected the end by SIGTERM (143)"
