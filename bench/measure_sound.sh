@@ -124,24 +124,22 @@ for kind in none ${HISOMORI_SOUND_SERVERS-pulseaudio pipewire}; do
     measure; server_alone=$SERVER_CPU
     echo "$kind: server alone ${server_alone} % (load ${LOAD})"
   fi
-  for arg in "$@"; do
-    label="${arg%%=*}"; bin="${arg#*=}"
-    start_game "$bin"
+  # One reading of the game as it is now, named by its stage.
+  report() {
     measure
-    line="$kind, $label, idle: $(threads)"
+    local line="$kind, $label, $1: $(threads)"
     [ "$kind" != none ] && line+=", server ${SERVER_CPU} % ($(above "$SERVER_CPU" "$server_alone") over its idle; $SERVER_PARTS)"
     echo "$line, load ${LOAD}"
     if [ "$kind" = none ]; then
-      echo "$kind, $label, idle: connection attempts $(connection_attempts) a minute (load $(load))"
+      echo "$kind, $label, $1: connection attempts $(connection_attempts) a minute (load $(load))"
     fi
+  }
+  for arg in "$@"; do
+    label="${arg%%=*}"; bin="${arg#*=}"
+    start_game "$bin"
+    report idle
     if e2e_start_play "$(dirname "$bin")/resources" 9; then
-      measure
-      line="$kind, $label, wind 9: $(threads)"
-      [ "$kind" != none ] && line+=", server ${SERVER_CPU} % ($(above "$SERVER_CPU" "$server_alone") over its idle; $SERVER_PARTS)"
-      echo "$line, load ${LOAD}"
-      if [ "$kind" = none ]; then
-        echo "$kind, $label, wind 9: connection attempts $(connection_attempts) a minute (load $(load))"
-      fi
+      report "wind 9"
     else
       echo "$kind, $label, wind 9: the game did not start"
     fi
