@@ -74,16 +74,20 @@ start_game() {  # extra environment for the game
   E2E_APP=$!
 }
 board_ready() { weston_shows $((OX + 369)) $((OY + 277)) "$RESOURCES/StartButtonPictN.png"; }
-# Presses Ctrl+3 and tells whether the wind display then shows level 3.
+# Gives the main window the keyboard (a click on its background), presses Ctrl+3 and tells whether the wind
+# display then shows level 3. The click comes again at each try: weston's window manager may not yet have
+# seen the pointer over a window that was just placed, and then lets the first click pass.
 level_3_taken() {
+  weston_shows $((OX + 17)) $((OY + 277)) "$RESOURCES/LevelPict.png" 45 && return 0
+  outer mousemove $((OX + 5)) $((OY + 5))
+  sleep 0.1
+  outer click 1
   outer key --clearmodifiers ctrl+3
   weston_shows $((OX + 17)) $((OY + 277)) "$RESOURCES/LevelPict.png" 45
 }
-# Once the board is ready (after ten ticks), gives the main window the keyboard (a click on its background)
-# and sets the wind level to 3.
+# Once the board is ready (after ten ticks), sets the wind level to 3.
 wind_level_3() {
   wait_until 20 "the board did not become ready" board_ready
-  outer mousemove $((OX + 5)) $((OY + 5)) click 1
   wait_until 10 "the wind display did not show level 3 after Ctrl+3" level_3_taken
 }
 # The click gives the main window the keyboard before the key that follows it comes.
