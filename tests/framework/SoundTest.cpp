@@ -442,8 +442,10 @@ TEST(SoundMixer, PlaysAddUpAtTheirVolumesAndSaturateInsteadOfWrapping) {
     };
     for (const Case& c : cases) {
         fw::SoundMixer mixer(1000, 1);
-        mixer.Start(Clip({c.a, c.a}), c.volumeA);
-        mixer.Start(Clip({c.b, c.b}), c.volumeB);
+        // Asked at one moment: plays asked apart keep their spacing, which a slow run would otherwise give.
+        const auto asked = fw::SoundMixer::Clock::now();
+        mixer.Start(Clip({c.a, c.a}), c.volumeA, asked);
+        mixer.Start(Clip({c.b, c.b}), c.volumeB, asked);
         EXPECT_EQ(MixOnce(mixer, 2), (std::vector<int16_t>{c.mixed, c.mixed}))
             << c.a << "@" << c.volumeA << " + " << c.b << "@" << c.volumeB;
     }
@@ -527,11 +529,12 @@ TEST(SoundMixer, ANewPlayIsLaidIntoWhatWasMixedAheadAndWhatSoundsGoesOn) {
         mixer.Start(Clip(ramp), 100);
         EXPECT_EQ(MixOnce(mixer, 8), std::vector<int16_t>(ramp.begin(), ramp.begin() + 8));
         EXPECT_FALSE(mixer.Waiting());
-        mixer.Start(Clip({1000, 2000, 3000}), 100);
+        const auto asked = fw::SoundMixer::Clock::now();
+        mixer.Start(Clip({1000, 2000, 3000}), 100, asked);
         EXPECT_TRUE(mixer.Waiting());
         const size_t back = std::min(c.back, mixer.Rewindable());
         std::vector<int16_t> out(back + 4, 0);
-        ASSERT_TRUE(mixer.Mix(out.data(), out.size(), fw::SoundMixer::Clock::now(), c.back));
+        ASSERT_TRUE(mixer.Mix(out.data(), out.size(), asked, c.back));
         std::vector<int16_t> expected(ramp.begin() + static_cast<std::ptrdiff_t>(c.laidFrom),
                                       ramp.begin() + static_cast<std::ptrdiff_t>(c.laidFrom + out.size()));
         for (int16_t i = 0; i < 3; ++i) expected[static_cast<size_t>(i)] += static_cast<int16_t>(1000 * (i + 1));
