@@ -116,15 +116,26 @@ desktop)
   wait_until 20 "the game's window did not show" locate
   wind_level_3
   # weston's desktop shell binds Super+Shift+M (maximise) and Super+Shift+F (full screen), each a toggle.
+  # Presses the binding again where the window still shows as before it 3 s after the last press: on a busy
+  # machine weston can let a press pass while it settles the last change.
+  press() {
+    outer key --clearmodifiers super+shift+$1
+    park
+    PRESSED=$SECONDS
+  }
+  pressed_into() {  # key, test of the state wanted, test of the state before
+    "$2" && return 0
+    [ $((SECONDS - PRESSED)) -ge 3 ] && "$3" && press "$1"
+    return 1
+  }
   toggle_twice() {  # window name, test that it fills the output, test that it shows at its own size
     local key
     for key in m f; do
-      outer key --clearmodifiers super+shift+$key
-      park
-      wait_until 10 "the $1 window did not fill the output after Super+Shift+$key" "$2"
-      outer key --clearmodifiers super+shift+$key
-      park
-      wait_until 10 "the $1 window did not return to its own size after Super+Shift+$key" "$3"
+      press $key
+      wait_until 10 "the $1 window did not fill the output after Super+Shift+$key" pressed_into $key "$2" "$3"
+      press $key
+      wait_until 10 "the $1 window did not return to its own size after Super+Shift+$key" \
+        pressed_into $key "$3" "$2"
     done
   }
   toggle_twice main main_fills_output main_own_size
