@@ -33,11 +33,14 @@ constexpr auto kSettle = 50ms;
 constexpr auto kRetime = 1s;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
 constexpr auto kConnectWait = 1s;
-// A failed or lost connection is tried again after 2 s, then ever later up to 16 s; a play tries again
-// sooner, once a second at most, so a server that comes back is heard within about a second.
+// A failed or lost connection is tried again after 2 s, then ever later up to 16 s. A change where the
+// server's socket or the configuration naming it would appear brings the try forward, a moment after the
+// change (a server binds its socket just before it listens) and half a second after the last try at the
+// soonest: a server that comes back is heard at once, and plays without one try nothing.
 constexpr auto kFirstRetry = 2s;
 constexpr auto kLastRetry = 16s;
-constexpr auto kPlayRetry = 1s;
+constexpr auto kAfterChange = 50ms;
+constexpr auto kSoonestRetry = 500ms;
 // The longest the end of the run waits for what still sounds.
 constexpr auto kQuitDrain = 200ms;
 
@@ -59,13 +62,17 @@ SoundOutput::SoundOutput() : mixer_(kRate, kChannels, kAhead), retry_(kFirstRetr
         api_ = pa_threaded_mainloop_get_api(loop_);
         pa_threaded_mainloop_set_name(loop_, "hisomori-sound");
         wake_ = api_->io_new(api_, wakeFd_, PA_IO_EVENT_INPUT, OnWake, this);
+        if (wake_ && watch_.Fd() >= 0)
+            watchEvent_ = api_->io_new(api_, watch_.Fd(), PA_IO_EVENT_INPUT, OnServerChange, this);
     }
     if (!wake_ || pa_threaded_mainloop_start(loop_) < 0) {
+        if (watchEvent_) api_->io_free(watchEvent_);
         if (wake_) api_->io_free(wake_);
         if (loop_) pa_threaded_mainloop_free(loop_);
         if (wakeFd_ >= 0) ::close(wakeFd_);
         loop_ = nullptr;
         wake_ = nullptr;
+        watchEvent_ = nullptr;
         wakeFd_ = -1;
         std::fprintf(stderr,
                      "hisomori: no sound (the sound thread could not start); playing without sound\n");
@@ -85,6 +92,7 @@ SoundOutput::~SoundOutput() {
     }
     Disconnect();
     CancelTimer(retryTimer_);
+    if (watchEvent_) api_->io_free(watchEvent_);
     api_->io_free(wake_);
     pa_threaded_mainloop_unlock(loop_);
     pa_threaded_mainloop_stop(loop_);
@@ -109,12 +117,24 @@ void SoundOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
     uint64_t count;
     [[maybe_unused]] ssize_t n = ::read(fd, &count, sizeof count);
     if (!out.context_) {
-        if (!out.lastTry_ || Clock::now() - *out.lastTry_ >= kPlayRetry) out.Connect();
+        if (!out.lastTry_) out.Connect();
     } else if (!out.stream_) {
         if (pa_context_get_state(out.context_) == PA_CONTEXT_READY) out.OpenStream(Clock::now());
     } else {
         out.Feed();
     }
+}
+
+void SoundOutput::OnServerChange(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+    auto& out = *static_cast<SoundOutput*>(self);
+    if (!out.watch_.Changed() || out.context_) return;
+    // A server on its way may not take clients yet: the schedule starts again from its first step.
+    out.retry_ = kFirstRetry;
+    const auto now = Clock::now();
+    auto at = now + kAfterChange;
+    if (out.lastTry_) at = std::max(at, *out.lastTry_ + kSoonestRetry);
+    if (out.retryTimer_ && out.retryAt_ <= at) return;
+    out.ArmRetry(at - now);
 }
 
 void SoundOutput::Connect() {
@@ -145,6 +165,7 @@ void SoundOutput::OnContextState(pa_context* context, void* self) {
     pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
         out.CancelTimer(out.connectTimer_);
+        out.watch_.Disarm();
         out.retry_ = kFirstRetry;
         out.reported_ = false;
         out.keepStream_ = false;
@@ -319,6 +340,7 @@ void SoundOutput::Lost(int error) {
     mixer_.Clear();
     ArmRetry(retry_);
     retry_ = std::min<Clock::duration>(retry_ * 2, kLastRetry);
+    watch_.Arm();
     if (reported_) return;
     reported_ = true;
     std::fprintf(stderr, "hisomori: no sound server (%s); playing without sound\n", pa_strerror(error));
@@ -356,6 +378,7 @@ void SoundOutput::Disconnect() {
 
 void SoundOutput::ArmRetry(Clock::duration after) {
     CancelTimer(retryTimer_);
+    retryAt_ = Clock::now() + after;
     retryTimer_ = After(after, [](SoundOutput& out) {
         out.CancelTimer(out.retryTimer_);
         if (!out.context_) out.Connect();

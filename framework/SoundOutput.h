@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/SoundMixer.h"
+#include "framework/SoundServerWatch.h"
 
 namespace fw {
 
@@ -52,6 +53,7 @@ private:
     pa_time_event* After(Clock::duration delay, void (*fire)(SoundOutput&));
 
     static void OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self);
+    static void OnServerChange(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self);
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWrite(pa_stream*, size_t, void* self);
@@ -85,6 +87,9 @@ private:
     int64_t heardBy_ = 0;  // where in written_ the last sound ends
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
+    Clock::time_point retryAt_{};
+    SoundServerWatch watch_;
+    pa_io_event* watchEvent_ = nullptr;
     std::optional<Clock::time_point> lastTry_;
     Clock::duration retry_;
     bool reported_ = false;

@@ -226,7 +226,8 @@ TEST_P(SoundOnServer, AServerStoppedForFiveSecondsHoldsNoTickAndComesBackAtTheNo
     });
 }
 
-// The server ends at once (a crash) and a new one comes up 7 s later, long after the first tries to reach it.
+// The server ends at once (a crash) and a new one comes up 15 s later, long after the first tries to reach it:
+// the next try on the slow schedule is then due 30 s after the crash.
 TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOfItsReturn) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -237,7 +238,7 @@ TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOf
         server.StopRecording();
         server.Kill();
         auto start = Clock::now();
-        for (int i = 0; i < 70; ++i) {
+        for (int i = 0; i < 150; ++i) {
             std::this_thread::sleep_until(start + i * 100ms);
             tick->Play();
         }

@@ -149,6 +149,61 @@ TEST(SoundSilent, ASilentSoundIsPlayedWithoutWakingTheOutput) {
     });
 }
 
+// Without a server that answers, plays try no connection of their own: one is tried again only on the
+// schedule (2 s after the last was given up, then 4 s), where each play once tried one, a second apart.
+TEST(SoundWithoutServer, PlaysTryNoConnectionOfTheirOwn) {
+    InFreshProcess([&] {
+        TestSoundServer server;  // its runtime folder, where a counter takes the server's place
+        ConnectionCounter counter(std::getenv("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(counter.Listening());
+        SoundFiles files;
+        StderrCapture err;
+        auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
+        ASSERT_FALSE(beep.IsNil());
+        // The first try, given up after a second, the second at 3 s, given up at 4 s; the third is due at 8 s.
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 65; ++i) {
+            std::this_thread::sleep_until(start + i * 100ms);
+            beep->Play();
+        }
+        EXPECT_GE(counter.Count(), 1) << "the output never tried the server";
+        EXPECT_LE(counter.Count(), 2) << "connections tried in 6.5 s of plays every 100 ms";
+    });
+}
+
+// A server binds its socket a moment before it listens: a try made in between is refused. After a change
+// where the socket lives the schedule starts again from 2 s, so the server is found soon, not on the long
+// schedule that the minutes without one had reached (8 s after the try at 7 s, then 16 s).
+TEST(SoundWithoutServer, ASocketThatListensOnlyAMomentAfterItAppearsIsTriedAgainSoon) {
+    InFreshProcess([&] {
+        TestSoundServer server;  // its runtime folder, where this test plays the server
+        const std::string folder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pulse";
+        std::filesystem::create_directories(folder);
+        SoundFiles files;
+        StderrCapture err;
+        auto start = std::chrono::steady_clock::now();
+        auto beep = files.Tone("beep.wav", 1000, 50, 0.5);  // the output starts its tries
+        ASSERT_FALSE(beep.IsNil());
+        beep->Play();
+        std::this_thread::sleep_until(start + 7s);  // tried at 0, 2 and 6 s; the next is due at 14 s
+
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/native", folder.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(::listen(fd, 16), 0);
+        auto listening = std::chrono::steady_clock::now();
+        pollfd p{fd, POLLIN, 0};
+        const bool tried = ::poll(&p, 1, 4000) == 1;
+        ::close(fd);
+        EXPECT_TRUE(tried) << "no connection within 4 s of the socket's listening; "
+                           << std::chrono::duration<double>(std::chrono::steady_clock::now() - listening).count();
+    });
+}
+
 // The stream's format is the game's own, whatever file opens first: a sound of 8000 Hz opened first once made
 // every later sound play through 8000 Hz, which cannot carry a 6000 Hz tone.
 TEST(SoundFormat, TheFirstSoundOpenedDoesNotSetTheStreamsFormat) {
