@@ -50,15 +50,10 @@ pulse_stop() {
   fi
 }
 
-# The process ids of the running server's sound processes (not its bus), one a line.
-pulse_server_pids() {
-  awk '$2 != "dbus" { print $1 }' "$PULSE_DIR/server.pids" 2>/dev/null
-}
-
 # Records the server's sink into the file $1 from now on (raw, s16le, mono, 22050 Hz) until pulse_record_stop:
 # PulseAudio's pipe sink, which keeps every stream whole (what its FIFO held from before is dropped first), or
-# PipeWire's monitor, asking the latency $2 in ms (default 20). Returns once the recording has begun, within
-# 10 s.
+# PipeWire's monitor, asking the latency $2 in ms (default 20), recorded at the server's nice level so that a
+# loaded machine does not make the recorder drop samples. Returns once the recording has begun, within 10 s.
 pulse_record() {
   local out="$1" latency="${2:-20}" deadline=$((SECONDS + 10))
   : >"$out"
@@ -66,7 +61,7 @@ pulse_record() {
     dd if="$PULSE_DIR/hisomori.pipe" iflag=nonblock of=/dev/null status=none 2>/dev/null || true
     cat "$PULSE_DIR/hisomori.pipe" >"$out" &
   else
-    parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec="$latency" \
+    nice -n -11 parec --device=hisomori.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec="$latency" \
       >"$out" 2>"$PULSE_DIR/parec.log" &
   fi
   PULSE_RECORDER=$!

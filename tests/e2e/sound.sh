@@ -33,10 +33,6 @@ trap cleanup EXIT
 # Three busy processes per core, for at most 150 s; each ends with this script even when it is killed.
 start_load() {
   local i
-  # A desktop's server runs above the load, at the nice level both servers ask for by default (-11: PipeWire's
-  # realtime module, PulseAudio's high priority), which these private servers leave off. The load is to test
-  # the game's stream, not to starve the server itself.
-  renice -n -11 -p $(pulse_server_pids) >/dev/null 2>&1 || true
   for i in $(seq 1 $((3 * $(nproc)))); do
     setpriv --pdeathsig KILL bash -c 'end=$((SECONDS + 150)); while [ "$SECONDS" -lt "$end" ]; do :; done' &
     SPINNERS+=($!)

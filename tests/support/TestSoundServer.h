@@ -165,7 +165,8 @@ public:
     // the first samples have come (else ServerLog says why). PulseAudio's pipe sink writes it to a FIFO,
     // whole (its monitor would drop the first milliseconds of each new stream); what the FIFO held from
     // before is dropped first. PipeWire's monitor keeps them; its latency is kept short: with a long one a
-    // monitor misses sample-cache plays.
+    // monitor misses sample-cache plays. Its recorder runs at the server's nice level, so a loaded machine
+    // does not make it drop what it records.
     bool StartRecording() {
         int fd = -1;
         if (kind_ == Kind::PulseAudio) {
@@ -177,7 +178,7 @@ public:
         } else {
             int fds[2];
             if (::pipe2(fds, O_CLOEXEC) != 0) return Failed("could not make a pipe for parec");
-            recorder_ = Spawn({"parec", "--device=hisomori.monitor", "--raw", "--format=s16le",
+            recorder_ = Spawn({"nice", "-n", "-11", "parec", "--device=hisomori.monitor", "--raw", "--format=s16le",
                                "--rate=22050", "--channels=1", "--latency-msec=20"},
                               fds[1], root_ + "/parec.log");
             ::close(fds[1]);

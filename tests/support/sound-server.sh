@@ -41,6 +41,15 @@ run() {  # name (of its log), command...
   pids+=($!)
   echo "$! $name" >>"$dir/server.pids"
 }
+# A sound server runs at the nice level it takes on a desktop (-11: PipeWire's realtime module, PulseAudio's
+# high priority, both off here as they would take realtime priority as root): on a loaded machine the load is
+# for the clients, not for the server. Set at the start, so every thread has it; without the right to, nice
+# says so in the log and the server runs at the caller's level.
+run_sound() {  # name (of its log), command...
+  local name="$1"
+  shift
+  run "$name" nice -n -11 "$@"
+}
 # The whole start is bounded to 15 s, below the callers' 20 s, so a step that hangs is named here.
 deadline=$((SECONDS + 15))
 wait_socket() {
@@ -69,7 +78,7 @@ printf 'autospawn = no\ndefault-server = unix:%s/pulse/native\n' "$dir" >"$PULSE
 case "$kind" in
 pulseaudio)
   sink="module-pipe-sink sink_name=hisomori file=$dir/hisomori.pipe format=s16le rate=22050 channels=1"
-  run pulseaudio pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 --disallow-exit=yes \
+  run_sound pulseaudio pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 --disallow-exit=yes \
     --realtime=no --high-priority=no --log-level=error \
     --load="$sink use_system_clock_for_timing=yes" \
     --load="module-native-protocol-unix auth-anonymous=1"
@@ -110,10 +119,10 @@ EOF
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
   wait_socket bus
   # Neither the session manager nor the PulseAudio service tries again when PipeWire is not there yet.
-  run pipewire pipewire
+  run_sound pipewire pipewire
   wait_socket pipewire-0
-  run wireplumber wireplumber
-  run pipewire-pulse pipewire-pulse
+  run_sound wireplumber wireplumber
+  run_sound pipewire-pulse pipewire-pulse
   ;;
 *)
   echo "sound-server.sh: unknown server kind '$kind' (pulseaudio or pipewire)" >&2
