@@ -166,8 +166,6 @@ void SoundOutput::OnContextState(pa_context* context, void* self) {
     if (state == PA_CONTEXT_READY) {
         out.CancelTimer(out.connectTimer_);
         out.watch_.Disarm();
-        out.retry_ = kFirstRetry;
-        out.reported_ = false;
         out.keepStream_ = false;
         Unref(pa_context_get_server_info(
             context,
@@ -216,8 +214,15 @@ void SoundOutput::OpenStream(Clock::time_point since) {
 
 void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
     auto& out = *static_cast<SoundOutput*>(self);
+    // A failed stream keeps its callbacks, so letting go of the connection reports its end once more, from
+    // inside Disconnect: it is no longer ours.
+    if (stream != out.stream_) return;
     pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
+        // Only a stream that plays counts as the server back: one that takes clients but gives them no
+        // stream (no sink yet) is tried on the slow schedule and said once.
+        out.retry_ = kFirstRetry;
+        out.reported_ = false;
         out.streaming_ = true;
         out.mixer_.Postpone(Clock::now() - out.opening_);
         out.Feed();

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -201,6 +203,48 @@ TEST(SoundWithoutServer, ASocketThatListensOnlyAMomentAfterItAppearsIsTriedAgain
         ::close(fd);
         EXPECT_TRUE(tried) << "no connection within 4 s of the socket's listening; "
                            << std::chrono::duration<double>(std::chrono::steady_clock::now() - listening).count();
+    });
+}
+
+// A server that takes clients but has no sink to give them a stream on (one still starting, or set up so):
+// the refused stream ends the connection, not the game, is said once, and the server is tried on the slow
+// schedule. Letting go of the connection once reported the failed stream's end a second time, inside the
+// first report, and the process aborted in libpulse.
+TEST(SoundOnAServerWithoutASink, PlaysOnSaysSoOnceAndEndsNothing) {
+    if (!TestSoundServer::Wanted(TestSoundServer::Kind::PulseAudio))
+        GTEST_SKIP() << "pulseaudio is not among HISOMORI_SOUND_SERVERS";
+    InFreshProcess([&] {
+        TestSoundServer server;  // its folders; the server here is started by hand, without a sink
+        const std::string dir = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/sinkless";
+        std::filesystem::create_directories(dir);
+        const std::string socket = dir + "/native";
+        pid_t pid = TestSoundServer::Spawn(
+            {"setpriv", "--pdeathsig", "TERM", "env", "XDG_RUNTIME_DIR=" + dir, "pulseaudio", "-n",
+             "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
+             "--high-priority=no", "--log-level=error",
+             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+            -1, dir + "/pulseaudio.log");
+        ASSERT_GT(pid, 0);
+        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        const bool up = Eventually([&] { return std::filesystem::exists(socket); });
+        SoundFiles files;
+        StderrCapture err;
+        auto beep = files.Tone("beep.wav", 1000, 50, 0.5);
+        if (up && !beep.IsNil()) {
+            // Tried at once and again at 2 s.
+            auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 35; ++i) {
+                std::this_thread::sleep_until(start + i * 100ms);
+                beep->Play();
+            }
+        }
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(up) << "the sinkless server made no socket within 5 s";
+        ASSERT_FALSE(beep.IsNil());
+        auto said = Lines(err.Text());
+        ASSERT_EQ(said.size(), 1u) << err.Text();
+        EXPECT_NE(said[0].find("no sound server"), std::string::npos) << said[0];
     });
 }
 
