@@ -221,19 +221,27 @@ xwayland)
   BAR=$((HEIGHT - 296))  # the menu bar's height, from the window's own size
   OX=$X OY=$((Y + BAR))
   wind_level_3
-  # A double click on the title maximises; weston's window manager resizes the window without a state.
+  # A double click on the title maximises; weston's window manager resizes the window without a state. It
+  # comes again where the window still shows at its own size 3 s after the last: on a busy machine the two
+  # clicks may reach the window manager too far apart to make a double click.
   title_double_click() {
     outer mousemove $((X + 200)) $((Y - 14))
     sleep 0.3
     outer click --repeat 2 --delay 80 1
+    park
+    CLICKED=$SECONDS
   }
   grown() {
     read -r X Y WIDTH HEIGHT < <(client_area)
     [ "$WIDTH" -gt 416 ]
   }
+  grown_or_again() {
+    grown && return 0
+    [ "$WIDTH" -eq 416 ] && [ $((SECONDS - CLICKED)) -ge 3 ] && title_double_click
+    return 1
+  }
   title_double_click
-  park
-  wait_until 10 "weston's window manager did not maximise the window" grown
+  wait_until 10 "weston's window manager did not maximise the window" grown_or_again
   # The whole window but its menu bar and content is the back colour.
   window_filled_or_say() {
     window_filled && return 0
@@ -249,12 +257,14 @@ xwayland)
   }
   wait_until 10 "the maximised window is not its back colour beside its content" window_filled_or_say
   title_double_click
-  park
-  back() {
+  back_or_again() {
     read -r X Y WIDTH HEIGHT < <(client_area)
-    [ "$WIDTH" -eq 416 ] && [ "$HEIGHT" -eq $((BAR + 296)) ]
+    [ "$WIDTH" -eq 416 ] && [ "$HEIGHT" -eq $((BAR + 296)) ] && return 0
+    [ "$WIDTH" -gt 416 ] && [ $((SECONDS - CLICKED)) -ge 3 ] && title_double_click
+    return 1
   }
-  wait_until 10 "the window did not return to its own size after a second double click on its title" back
+  wait_until 10 "the window did not return to its own size after a second double click on its title" \
+    back_or_again
   wait_until 10 "the game field does not show after the window was restored" locate
   quit_and_check
   echo "e2e-imposed-sizes: XWayland, maximised by weston's window manager and filled, restored, Ctrl+Q: ok"

@@ -191,9 +191,12 @@ TEST_P(SoundOnServer, AServerStoppedForFiveSecondsHoldsNoTickAndComesBackAtTheNo
             server.Freeze(false);
             auto back = Clock::now();
             size_t thawedAt = server.Samples().size();
-            // The test's own plays after the hang wait until the 50 ms sound of the last play before it has
-            // played out, and do not overlap each other either, so any loud spot comes from the hang.
-            std::this_thread::sleep_for(100ms);
+            // The test's own plays after the hang wait 200 ms, past the 50 ms sound of the last play before
+            // it and past what the hang held back, which comes out at once. Only what was recorded before the
+            // first of them is measured for that: on a loaded machine the output may start two of them,
+            // 100 ms apart, with delays that differ by more than 50 ms.
+            std::this_thread::sleep_for(200ms);
+            const size_t ownPlaysFrom = server.Samples().size();
             auto tickAgain = PlayUntilHeard(tick, 1000, thawedAt, back, 5s, measure);
             std::optional<double> freshAgain;
             if (firstPlayDuringTheHang) {
@@ -219,7 +222,7 @@ TEST_P(SoundOnServer, AServerStoppedForFiveSecondsHoldsNoTickAndComesBackAtTheNo
             // lay two plays over each other once, which this level cannot tell from that burst; there the
             // mixer's own test of what it drops after a stall stands for it.
             if (GetParam() == TestSoundServer::Kind::PipeWire) {
-                EXPECT_LE(sa::Peak(recording, frozenAt), normal * 1.15 + 0.01)
+                EXPECT_LE(sa::Peak(recording, frozenAt, ownPlaysFrom), normal * 1.15 + 0.01)
                     << "one play peaks at " << normal;
             }
         }
