@@ -16,7 +16,7 @@ trap 'weston_stop; e2e_stop' EXIT
 
 fail() {
   echo "e2e-imposed-sizes ($CASE): $*" >&2
-  tail -n 20 "$E2E_WORK/app.log" "$E2E_WORK/weston.log" >&2 2>/dev/null || true
+  tail -n 20 "$E2E_WORK/steps.log" "$E2E_WORK/app.log" "$E2E_WORK/weston.log" >&2 2>/dev/null || true
   exit 1
 }
 alive() { kill -0 "$E2E_APP" 2>/dev/null; }
@@ -27,6 +27,14 @@ RIGHT=880
 screen() { weston_screen | python3 "$HERE/screen.py" "$@"; }
 CONTENT_BACK=cc9966
 min() { echo $(($1 < $2 ? $1 : $2)); }
+
+# The steps taken and each new state seen, with the time, for a failure to show.
+step() { echo "$SECONDS s: $*" >>"$E2E_WORK/steps.log"; }
+seen() {
+  [ "$*" = "${LAST_SEEN:-}" ] && return 0
+  LAST_SEEN="$*"
+  step "seen: $*"
+}
 
 # wait_until BOUND STEP TEST...: waits up to BOUND seconds, taken from the test's budget, until TEST holds,
 # looking at the screen again each time; fails naming STEP when it does not, or when the game ends. A test
@@ -52,6 +60,7 @@ wait_until() {
 locate() {
   local found
   found=$(screen field)
+  FIELD="${found:-not found}"
   [ -n "$found" ] || return 1
   read -r OX OY MENU <<<"$found"
 }
@@ -119,26 +128,38 @@ desktop)
   # Presses the binding again where the window still shows as before it 3 s after the last press: on a busy
   # machine weston can let a press pass while it settles the last change.
   press() {
+    [ -z "${2:-}" ] || "$2"
     outer key --clearmodifiers super+shift+$1
     park
-    PRESSED=$SECONDS
+    PRESSED=$SECONDS LAST_SEEN=""
+    step "Super+Shift+$1 pressed"
   }
+  # The binding acts on the window with the keyboard: a press again comes after a click on the window, in
+  # case it was let pass for want of that.
   pressed_into() {  # key, test of the state wanted, test of the state before
     "$2" && return 0
-    [ $((SECONDS - PRESSED)) -ge 3 ] && "$3" && press "$1"
+    if "$3"; then
+      seen "as before the press"
+      [ $((SECONDS - PRESSED)) -ge 3 ] && press "$1" "$4"
+    else
+      seen "neither (field: ${FIELD:-not looked for})"
+    fi
     return 1
   }
-  toggle_twice() {  # window name, test that it fills the output, test that it shows at its own size
+  # window name, test that it fills the output, test that it shows at its own size, a click on it
+  toggle_twice() {
     local key
     for key in m f; do
       press $key
-      wait_until 10 "the $1 window did not fill the output after Super+Shift+$key" pressed_into $key "$2" "$3"
+      wait_until 10 "the $1 window did not fill the output after Super+Shift+$key" \
+        pressed_into $key "$2" "$3" "$4"
       press $key
       wait_until 10 "the $1 window did not return to its own size after Super+Shift+$key" \
-        pressed_into $key "$3" "$2"
+        pressed_into $key "$3" "$2" "$4"
     done
   }
-  toggle_twice main main_fills_output main_own_size
+  click_main() { outer mousemove $((OX + 5)) $((OY + 5)) click 1; }
+  toggle_twice main main_fills_output main_own_size click_main
   # The Help window (white, 400 wide): help is the fourth title of the bar, "ひそもりの説明..." the second item
   # of its menu.
   under_menu=$(screen pixel $((OX + 180)) $((OY + 20)))
@@ -151,7 +172,12 @@ desktop)
   help_fills() { [ "$(screen fill ffffff 410 40 "$RIGHT" 700)" = 0 ]; }
   help_own_size() { [ "$(screen fill ffffff 410 40 "$RIGHT" 700)" != 0 ]; }
   wait_until 10 "the Help window did not open" help_shown
-  toggle_twice Help help_fills help_own_size
+  click_help() {
+    local hx hy
+    read -r hx hy < <(screen find ffffff 400) || return 0
+    outer mousemove $((hx + 200)) $((hy + 5)) click 1
+  }
+  toggle_twice Help help_fills help_own_size click_help
   outer key --clearmodifiers ctrl+w
   outer keyup ctrl w
   park
@@ -249,7 +275,9 @@ xwayland)
       "$(min $((X + WIDTH)) "$RIGHT")" $((Y + HEIGHT)))"
     return 1
   }
+  # The window manager may resize the window before it moves it: the place is read again at each look.
   window_filled() {
+    read -r X Y WIDTH HEIGHT < <(client_area)
     locate || return 1
     [ "$OX,$OY" = "$X,$((Y + BAR))" ] || return 1
     [ "$(screen fill "$CONTENT_BACK" $((X + 416)) "$Y" "$(min $((X + WIDTH)) "$RIGHT")" $((Y + HEIGHT)))" = 0 ] &&
