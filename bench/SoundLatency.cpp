@@ -60,24 +60,40 @@ int main() {
     }
     std::this_thread::sleep_for(milliseconds(300));
 
-    std::vector<double> ms;
-    for (int i = 0; i < 30; ++i) {
-        size_t from = server.Samples().size();
-        auto t0 = steady_clock::now();
-        beep->Play();
-        for (;;) {
-            auto s = server.Samples();
-            if (sound_analysis::Peak(s, from) > 0.05) break;
-            if (steady_clock::now() - t0 > seconds(2)) {
-                std::fprintf(stderr, "play %d was not heard (recording %zu samples, peak %.3f)\n", i,
-                             s.size(), sound_analysis::Peak(s));
-                return 1;
+    // Each play's delay to the first sound above a twentieth of full scale, over 30 plays 200 ms apart:
+    // once after a quiet spell, where the stream opens or starts again, and once into a stream that runs,
+    // with a hum below that level under the plays, as in a game.
+    auto measure = [&](const char* what, std::vector<double>& ms) {
+        for (int i = 0; i < 30; ++i) {
+            size_t from = server.Samples().size();
+            auto t0 = steady_clock::now();
+            beep->Play();
+            for (;;) {
+                auto s = server.Samples();
+                if (sound_analysis::Peak(s, from) > 0.05) break;
+                if (steady_clock::now() - t0 > seconds(2)) {
+                    std::fprintf(stderr, "%s: play %d was not heard (recording %zu samples, peak %.3f)\n",
+                                 what, i, s.size(), sound_analysis::Peak(s));
+                    return false;
+                }
+                std::this_thread::sleep_for(microseconds(200));
             }
-            std::this_thread::sleep_for(microseconds(200));
+            ms.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+            std::this_thread::sleep_for(milliseconds(200));
         }
-        ms.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
-        std::this_thread::sleep_for(milliseconds(200));
-    }
+        std::sort(ms.begin(), ms.end());
+        return true;
+    };
+    std::vector<double> opening, running;
+    if (!measure("after a quiet spell", opening)) return 1;
+    std::string humWav = (std::filesystem::temp_directory_path() / "hisomori-latency-hum.wav").string();
+    sound_analysis::WriteTone(humWav, 300, 15000, 0.02, TestSoundServer::kRate);
+    auto hum = fw::Sound::Open(humWav);
+    if (!hum) return 1;
+    hum->Play();
+    std::this_thread::sleep_for(milliseconds(300));
+    if (!measure("into a running stream", running)) return 1;
+    std::filesystem::remove(humWav);
     server.StopRecording();
     // What a play costs this process (all its threads), plays 100 ms apart as the game's tick makes them.
     double c0 = cpuMs();
@@ -88,10 +104,12 @@ int main() {
     }
     double cpu = cpuMs() - c0;
     std::filesystem::remove(wav);
-    std::sort(ms.begin(), ms.end());
-    std::printf(
-        "Play to sound at the monitor over %zu plays: median %.1f ms, 90th percentile %.1f ms, max %.1f ms\n",
-        ms.size(), ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
+    for (auto [what, ms] :
+         {std::pair{"after a quiet spell", &opening}, std::pair{"into a running stream", &running}})
+        std::printf(
+            "Play to sound at the monitor, %s, over %zu plays: median %.1f ms, 90th percentile %.1f ms, "
+            "max %.1f ms\n",
+            what, ms->size(), (*ms)[ms->size() / 2], (*ms)[ms->size() * 9 / 10], ms->back());
     std::printf("CPU per play, this process: %.3f ms\n", cpu / kPlays);
     return 0;
 }

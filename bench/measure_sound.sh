@@ -3,8 +3,9 @@
 # kind (PulseAudio; PipeWire with WirePlumber and its PulseAudio service), with the game idle in the ready
 # phase and during a game at wind level 9: the game's CPU and that of its user-interface and sound threads,
 # the sound thread's wake-ups a second, the servers' CPU above their own idle, without a server the connection
-# attempts a minute, and the time from a play to the sound at the server's monitor. Each figure comes with the
-# load average at its end. Reports only, never fails on a figure.
+# attempts a minute, and the time from a play to the sound at the server's monitor, after a quiet spell and
+# into a running stream. Each figure comes with the load average at its end. Reports only, never fails on a
+# figure.
 #   measure_sound.sh [[LABEL=]BIN...]   every game binary in turn, side by side under each server (default: the
 #                                       build's); the latency program is the SoundLatency beside each binary.
 #   HISOMORI_SOUND_SERVERS chooses the kinds (default: both; empty: none), MEASURE_SECONDS the length of each measurement
@@ -149,9 +150,9 @@ for kind in none ${HISOMORI_SOUND_SERVERS-pulseaudio pipewire}; do
   if [ "$kind" != none ]; then
     for arg in "$@"; do
       label="${arg%%=*}"; bin="${arg#*=}"
-      latency=$(HISOMORI_SOUND_SERVER="$kind" "$(dirname "$bin")/SoundLatency" 2>/dev/null | grep 'Play to sound') ||
-        latency="latency not measured"
-      echo "$kind, $label: $latency (load $(load))"
+      HISOMORI_SOUND_SERVER="$kind" "$(dirname "$bin")/SoundLatency" 2>/dev/null | grep 'Play to sound' \
+        >"$E2E_WORK/latency" || echo "latency not measured" >"$E2E_WORK/latency"
+      while read -r latency; do echo "$kind, $label: $latency (load $(load))"; done <"$E2E_WORK/latency"
     done
   fi
 done

@@ -19,9 +19,11 @@ using namespace std::chrono_literals;
 // it is laid into the part the server has not read yet, a little after where it reads. The server keeps its
 // own buffer at the difference of the first and twice the second: PulseAudio's sink wakes that often, so the
 // two must not come close (with a request of half the buffer, its null sink wakes every half millisecond and
-// costs a tenth of a core even while the stream is corked).
-constexpr auto kAhead = 200ms;
-constexpr auto kRequest = 90ms;
+// costs a tenth of a core even while the stream is corked). Each request costs both sides a wake-up or two,
+// so it is as long as the first sound after a quiet spell allows: from half a second ahead on, PipeWire
+// starts a stream that is uncorked a quantum or two later (39-44 ms where 400 ms and less give 24).
+constexpr auto kAhead = 400ms;
+constexpr auto kRequest = 190ms;
 // How far after the server's estimated read position a new play starts: the estimate's error and the time
 // the rewrite takes to arrive (with 10 ms, a busy machine's late rewrites lost the start of a play on
 // PulseAudio, which drops what lands behind where it reads).

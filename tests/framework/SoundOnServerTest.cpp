@@ -254,8 +254,8 @@ TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOf
     });
 }
 
-// A play while another sound plays is not held behind what the output has written ahead of the server (a
-// fifth of a second): it is heard within 100 ms, recording included.
+// A play while another sound plays is not held behind what the output has written ahead of the server
+// (0.4 s): it is heard within 100 ms, recording included.
 TEST_P(SoundOnServer, APlayWhileAnotherSoundPlaysIsNotHeldBehindWhatWasWrittenAhead) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
