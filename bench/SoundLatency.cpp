@@ -89,11 +89,11 @@ int main() {
     std::string humWav = (std::filesystem::temp_directory_path() / "hisomori-latency-hum.wav").string();
     sound_analysis::WriteTone(humWav, 300, 15000, 0.02, TestSoundServer::kRate);
     auto hum = fw::Sound::Open(humWav);
+    std::filesystem::remove(humWav);  // the samples are loaded
     if (!hum) return 1;
     hum->Play();
     std::this_thread::sleep_for(milliseconds(300));
     if (!measure("into a running stream", running)) return 1;
-    std::filesystem::remove(humWav);
     server.StopRecording();
     // What a play costs this process (all its threads), plays 100 ms apart as the game's tick makes them.
     double c0 = cpuMs();

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 // two must not come close (with a request of half the buffer, its null sink wakes every half millisecond and
 // costs a tenth of a core even while the stream is corked). Each request costs both sides a wake-up or two,
 // so it is as long as the first sound after a quiet spell allows: from half a second ahead on, PipeWire
-// starts a stream that is uncorked a quantum or two later (39-44 ms where 400 ms and less give 24).
+// starts a stream that is uncorked a quantum or two later (34-44 ms where 400 ms and less give 24).
 constexpr auto kAhead = 400ms;
 constexpr auto kRequest = 190ms;
 // How far after the server's estimated read position a new play starts: the estimate's error and the time
