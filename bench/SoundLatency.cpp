@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -60,9 +61,11 @@ int main() {
     }
     std::this_thread::sleep_for(milliseconds(300));
 
-    // Each play's delay to the first sound above a twentieth of full scale, over 30 plays 200 ms apart:
+    // Each play's delay to the first sound above a twentieth of full scale, over 30 plays 200-250 ms apart:
     // once after a quiet spell, where the stream opens or starts again, and once into a stream that runs,
     // with a hum below that level under the plays, as in a game.
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<int> jitter(0, 49999);
     auto measure = [&](const char* what, std::vector<double>& ms) {
         for (int i = 0; i < 30; ++i) {
             size_t from = server.Samples().size();
@@ -79,7 +82,9 @@ int main() {
                 std::this_thread::sleep_for(microseconds(200));
             }
             ms.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
-            std::this_thread::sleep_for(milliseconds(200));
+            // Not a whole number of the server's periods after the sound was heard, which comes at one of
+            // them: each play meets the server at another point of its period.
+            std::this_thread::sleep_for(milliseconds(200) + microseconds(jitter(rng)));
         }
         std::sort(ms.begin(), ms.end());
         return true;

@@ -24,9 +24,14 @@ using namespace std::chrono_literals;
 // starts a stream that is uncorked a quantum or two later (34-44 ms where 400 ms and less give 24).
 constexpr auto kAhead = 400ms;
 constexpr auto kRequest = 190ms;
-// How far after the server's estimated read position a new play starts: the estimate's error and the time
-// the rewrite takes to arrive (with 10 ms, a busy machine's late rewrites lost the start of a play on
-// PulseAudio, which drops what lands behind where it reads).
+// PulseAudio's sink reads up to its own buffer ahead of where it plays, a different part of it at each
+// moment, so where it reads may run that far past the estimate: the buffer stays at half of kMargin (at
+// 20 ms, a play now and then landed where the sink had read already, and lost its start). PipeWire reads a
+// period at a time whatever the buffer, and starts an uncorked stream a little later with the longer request.
+constexpr auto kPulseRequest = 195ms;
+// How far after the server's estimated read position a new play starts: how far the server may have read
+// on since it said where (PulseAudio: its own buffer; PipeWire: a period of about 10 ms), and the time the
+// rewrite takes to arrive on a busy machine (PulseAudio drops what lands behind where it reads).
 constexpr auto kMargin = 20ms;
 // How long after the last sound has been read the stream is corked or closed: the server's own buffer
 // beyond that.
@@ -121,7 +126,8 @@ void SoundOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
     if (!out.context_) {
         if (!out.lastTry_) out.Connect();
     } else if (!out.stream_) {
-        if (pa_context_get_state(out.context_) == PA_CONTEXT_READY) out.OpenStream(Clock::now());
+        if (out.serverKnown_ && pa_context_get_state(out.context_) == PA_CONTEXT_READY)
+            out.OpenStream(Clock::now());
     } else {
         out.Feed();
     }
@@ -169,15 +175,24 @@ void SoundOutput::OnContextState(pa_context* context, void* self) {
         out.CancelTimer(out.connectTimer_);
         out.watch_.Disarm();
         out.keepStream_ = false;
-        Unref(pa_context_get_server_info(
+        out.serverKnown_ = false;
+        // The stream is made for the kind of server.
+        pa_operation* asked = pa_context_get_server_info(
             context,
-            [](pa_context*, const pa_server_info* info, void* self) {
-                if (info && info->server_name && std::strstr(info->server_name, "PipeWire"))
-                    static_cast<SoundOutput*>(self)->keepStream_ = true;
+            [](pa_context* context, const pa_server_info* info, void* self) {
+                auto& out = *static_cast<SoundOutput*>(self);
+                if (context != out.context_ || out.serverKnown_) return;
+                out.serverKnown_ = true;
+                out.keepStream_ = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+                // The plays waiting since the connection began waited for this open too.
+                if (!out.stream_) out.OpenStream(out.lastTry_.value_or(Clock::now()));
             },
-            &out));
-        // The plays waiting since the connection began waited for this open too.
-        out.OpenStream(out.lastTry_.value_or(Clock::now()));
+            &out);
+        if (!asked) {
+            out.Lost(pa_context_errno(context));
+            return;
+        }
+        Unref(asked);
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         out.Lost(pa_context_errno(context));
     }
@@ -207,7 +222,7 @@ void SoundOutput::OpenStream(Clock::time_point since) {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = bytes(kAhead);
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = bytes(kRequest);
+    attr.minreq = bytes(keepStream_ ? kRequest : kPulseRequest);
     attr.fragsize = static_cast<uint32_t>(-1);
     corked_ = true;
     if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0)

@@ -69,7 +69,8 @@ private:
     SoundMixer mixer_;
     std::vector<int16_t> buffer_;
     bool streaming_ = false;   // the stream is ready
-    bool keepStream_ = false;  // the server is PipeWire: an idle stream is corked, not closed
+    bool serverKnown_ = false;  // its kind, below, is known
+    bool keepStream_ = false;   // the server is PipeWire: an idle stream is corked, not closed
     Clock::time_point opening_{};  // when the work to get the stream ready began
     bool corked_ = true;
     size_t quiet_ = 0;  // bytes of silence written since the last sound

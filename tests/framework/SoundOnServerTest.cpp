@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -320,6 +321,54 @@ TEST_P(SoundOnServer, AShortSoundAfterAQuietSpellIsHeardWhole) {
             ASSERT_NE(first, SIZE_MAX) << "not heard";
             EXPECT_GE(1000.0 * static_cast<double>(last - first + 1) / kRate, 37.5)
                 << "heard for " << 1000.0 * static_cast<double>(last - first + 1) / kRate << " ms of 40";
+        }
+    });
+}
+
+// What `pactl list` says of the server's one sink (sinks) or of this process's stream (sink-inputs).
+std::string Pactl(const char* what) {
+    std::string text;
+    FILE* out = ::popen((std::string("pactl list ") + what + " 2>&1").c_str(), "r");
+    if (!out) return text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    if (::pclose(out) != 0) text.insert(0, "pactl failed: ");
+    return text;
+}
+
+// A play into a running stream is laid a little after where the server last said it reads. PulseAudio's
+// sink reads on ahead of what it plays by up to the latency it is configured with, a different part of it at
+// each moment, so that latency must leave most of the room for a rewrite that arrives late: at most 10 ms
+// (at 20 ms, a play now and then landed where the sink had read already and lost its start). PipeWire reads
+// a period at a time whatever the stream asks; a stream that asks for less than 20 ms makes its graph wake
+// more often and, after a quiet spell, start later.
+TEST_P(SoundOnServer, TheStreamAsksEachKindOfServerForTheLatencyThatSuitsIt) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto hum = files.Tone("hum.wav", 440, 3000, 0.2);
+        ASSERT_FALSE(hum.IsNil());
+        Connect();
+        hum->Play();
+        server.RecordFor(0.5);
+        ASSERT_GT(StrongestTone(server.Samples(), 0, 440), 0.1) << "the sound was not heard";
+        if (GetParam() == TestSoundServer::Kind::PulseAudio) {
+            // "Latency: 2358 usec, configured 10023 usec"
+            std::string text = Pactl("sinks");
+            auto at = text.find("configured ");
+            ASSERT_NE(at, std::string::npos) << text;
+            double ms = std::atof(text.c_str() + at + 11) / 1000.0;
+            EXPECT_GT(ms, 0.0) << text;
+            EXPECT_LE(ms, 10.5) << "the sink reads up to " << ms << " ms ahead";
+        } else {
+            // node.latency = "442/22050"
+            std::string text = Pactl("sink-inputs");
+            auto at = text.find("node.latency = \"");
+            ASSERT_NE(at, std::string::npos) << text;
+            double frames = std::atof(text.c_str() + at + 16);
+            auto slash = text.find('/', at);
+            ASSERT_NE(slash, std::string::npos) << text;
+            double ms = 1000.0 * frames / std::atof(text.c_str() + slash + 1);
+            EXPECT_GE(ms, 19.5) << "the stream asks PipeWire for a period of " << ms << " ms";
         }
     });
 }
