@@ -27,7 +27,8 @@ constexpr auto kRequest = 190ms;
 // PulseAudio's sink reads up to its own buffer ahead of where it plays, a different part of it at each
 // moment, so where it reads may run that far past the estimate: the buffer stays at half of kMargin (at
 // 20 ms, a play now and then landed where the sink had read already, and lost its start). PipeWire reads a
-// period at a time whatever the buffer, and starts an uncorked stream a little later with the longer request.
+// period at a time whatever the buffer: there the shorter one would only shorten its graph's period and
+// start an uncorked stream a little later.
 constexpr auto kPulseRequest = 195ms;
 // How far after the server's estimated read position a new play starts: how far the server may have read
 // on since it said where (PulseAudio: its own buffer; PipeWire: a period of about 10 ms), and the time the
