@@ -326,7 +326,7 @@ TEST_P(SoundOnServer, AShortSoundAfterAQuietSpellIsHeardWhole) {
 }
 
 // What `pactl list` says of the server's one sink (sinks) or of this process's stream (sink-inputs).
-std::string Pactl(const char* what) {
+static std::string Pactl(const char* what) {
     std::string text;
     FILE* out = ::popen((std::string("pactl list ") + what + " 2>&1").c_str(), "r");
     if (!out) return text;
@@ -340,8 +340,8 @@ std::string Pactl(const char* what) {
 // sink reads on ahead of what it plays by up to the latency it is configured with, a different part of it at
 // each moment, so that latency must leave most of the room for a rewrite that arrives late: at most 10 ms
 // (at 20 ms, a play now and then landed where the sink had read already and lost its start). PipeWire reads
-// a period at a time whatever the stream asks; a stream that asks for less than 20 ms makes its graph wake
-// more often and, after a quiet spell, start later.
+// a period at a time whatever the stream asks; a stream that asks for less than 20 ms only makes its graph
+// wake more often.
 TEST_P(SoundOnServer, TheStreamAsksEachKindOfServerForTheLatencyThatSuitsIt) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
