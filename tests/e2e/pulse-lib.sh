@@ -20,7 +20,7 @@ pulse_start() {
     "$PULSE_DIR" >"$PULSE_DIR/sound-server.log" 2>&1 &
   PULSE_PID=$!
   local deadline=$((SECONDS + 20))
-  until [ -e "$PULSE_DIR/server.ready" ] && pactl info >/dev/null 2>&1; do
+  until [ -e "$PULSE_DIR/server.ready" ] && timeout 2 pactl info >/dev/null 2>&1; do
     if ! kill -0 "$PULSE_PID" 2>/dev/null; then
       echo "the test sound server ($PULSE_KIND) ended before it was ready:" >&2
       break
@@ -31,7 +31,7 @@ pulse_start() {
     fi
     sleep 0.05
   done
-  [ -e "$PULSE_DIR/server.ready" ] && pactl info >/dev/null 2>&1 && return 0
+  [ -e "$PULSE_DIR/server.ready" ] && timeout 2 pactl info >/dev/null 2>&1 && return 0
   tail -n 20 "$PULSE_DIR"/*.log >&2
   return 1
 }

@@ -328,7 +328,7 @@ TEST_P(SoundOnServer, AShortSoundAfterAQuietSpellIsHeardWhole) {
 // What `pactl list` says of the server's one sink (sinks) or of this process's stream (sink-inputs).
 static std::string Pactl(const char* what) {
     std::string text;
-    FILE* out = ::popen((std::string("pactl list ") + what + " 2>&1").c_str(), "r");
+    FILE* out = ::popen((std::string("timeout 5 pactl list ") + what + " 2>&1").c_str(), "r");
     if (!out) return text;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);

@@ -99,7 +99,7 @@ public:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             if (std::filesystem::exists(run_ + "/server.ready") &&
-                std::system("pactl info >/dev/null 2>&1") == 0)
+                std::system("timeout 2 pactl info >/dev/null 2>&1") == 0)
                 return true;
             int status = 0;
             if (::waitpid(server_, &status, WNOHANG) == server_) {

@@ -131,7 +131,8 @@ EOF
 esac
 
 # The sink becomes the default one once it is there (PipeWire's service may make a sink of its own first).
-until pactl set-default-sink hisomori >/dev/null 2>&1; do
+# A pactl that hangs on a server still setting itself up is given up, so the bound above names the step.
+until timeout 2 pactl set-default-sink hisomori >/dev/null 2>&1; do
   [ "$SECONDS" -lt "$deadline" ] || fail "the sink hisomori was not there to be made the default within 15 s"
   sleep 0.05
 done
