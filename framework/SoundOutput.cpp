@@ -152,6 +152,11 @@ void SoundOutput::Connect() {
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "ひそもり");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "hisomori");
+    // The mix goes over the socket, not through shared memory: there the server hands back each block it is
+    // done with in a message of its own, and a rewrite frees blocks twice (those it replaced whole at once,
+    // the one it cut once read), two more wake-ups of the sound thread for each play. The few kilobytes a
+    // write carries cost less to copy.
+    pa_proplist_sets(props, "context.force.disable.shm", "yes");
     context_ = pa_context_new_with_proplist(api_, nullptr, props);
     pa_proplist_free(props);
     if (!context_) {

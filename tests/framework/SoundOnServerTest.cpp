@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -370,6 +371,51 @@ TEST_P(SoundOnServer, TheStreamAsksEachKindOfServerForTheLatencyThatSuitsIt) {
             double ms = 1000.0 * frames / std::atof(text.c_str() + slash + 1);
             EXPECT_GE(ms, 19.5) << "the stream asks PipeWire for a period of " << ms << " ms";
         }
+    });
+}
+
+// The times this process's sound thread has gone to sleep and been woken, or nothing if it does not run.
+std::optional<long> SoundThreadSleeps() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "hisomori-sound") continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+    }
+    return std::nullopt;
+}
+
+// A play into a running stream wakes the sound thread once, and the server's requests for more a few times a
+// second: nothing comes back for each play (shared memory would hand back the blocks a rewrite frees, in two
+// more messages a play).
+TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnce) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto hum = files.Tone("hum.wav", 440, 5000, 0.2);
+        auto click = files.Tone("click.wav", 1500, 30, 0.3);
+        ASSERT_FALSE(hum.IsNil());
+        ASSERT_FALSE(click.IsNil());
+        Connect();
+        size_t from = server.Samples().size();
+        ASSERT_TRUE(PlayUntilHeard(hum, 440, from, Clock::now(), 5s)) << "the hum was not heard";
+        auto before = SoundThreadSleeps();
+        ASSERT_TRUE(before) << "no thread named hisomori-sound";
+        const int plays = 30;
+        auto start = Clock::now();
+        for (int i = 0; i < plays; ++i) {
+            std::this_thread::sleep_until(start + i * 100ms);
+            click->Play();
+        }
+        std::this_thread::sleep_until(start + plays * 100ms);
+        auto after = SoundThreadSleeps();
+        ASSERT_TRUE(after);
+        const double seconds = Seconds(Clock::now() - start);
+        // A request every 190 ms and a timing question a second come to about 6 a second.
+        const double bound = plays * 1.5 + seconds * 8;
+        EXPECT_LE(*after - *before, bound)
+            << plays << " plays in " << seconds << " s woke the sound thread " << *after - *before << " times";
     });
 }
 
