@@ -57,10 +57,11 @@ read -r X Y WIDTH HEIGHT < <(client_area "$W")
 [ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
 MENU=$((HEIGHT - 296))
 
-# Once the board is ready (after ten ticks), a click on the window's background gives it the keyboard.
+# Once the board is ready (after ten ticks), a click on the window's background gives it the keyboard. In one run
+# of many the key was not taken for 10 s after it: the click comes again with each try of the key.
 DISPLAY="$XWAYLAND" e2e_wait_ready "$RESOURCES" || fail "the board did not become ready on X11"
-outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
 level_3_taken() {
+  outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
   outer key --clearmodifiers ctrl+3
   DISPLAY="$XWAYLAND" e2e_shows 17 277 "$RESOURCES/LevelPict.png" 45
 }
