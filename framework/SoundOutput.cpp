@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -268,7 +269,7 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
 void SoundOutput::Feed() {
     if (!streaming_ || asking_) return;
     if (!corked_ && mixer_.Waiting()) {
-        if (timed_ && timed_->answered && Clock::now() - timed_->at < kRetime) {
+        if (timed_ && timed_->steady && Clock::now() - timed_->at < kRetime) {
             Write(Unread());
             return;
         }
@@ -278,12 +279,19 @@ void SoundOutput::Feed() {
                 auto& out = *static_cast<SoundOutput*>(self);
                 Unref(out.asking_);
                 out.asking_ = nullptr;
+                // A server whose sound stood still (a hang, or PipeWire's graph alone) reads what it missed
+                // at once when it goes on, before or after it answers: an answer that the one before did not
+                // foretell places this play, and the next one asks again.
+                std::optional<int64_t> foretold;
+                if (out.timed_ && out.timed_->answered) foretold = out.ReadNow();
                 out.timed_.reset();
                 const pa_timing_info* t = pa_stream_get_timing_info(out.stream_);
                 if (success && t && !t->write_index_corrupt && !t->read_index_corrupt && t->playing) {
                     // The timestamp is when the question left: what was read since is counted from there.
                     out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
-                                        t->write_index - t->read_index, out.written_, true};
+                                        t->write_index - t->read_index, out.written_, true, true};
+                    if (foretold)
+                        out.timed_->steady = std::llabs(out.ReadNow() - *foretold) <= out.Bytes(kMargin);
                 }
                 out.Write(out.Unread());
             },
@@ -293,22 +301,24 @@ void SoundOutput::Feed() {
     Write(0);
 }
 
+// The bytes of the stream that play for this long (none for a time before now).
+int64_t SoundOutput::Bytes(Clock::duration span) const {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(span).count();
+    return static_cast<int64_t>(
+        pa_usec_to_bytes(static_cast<pa_usec_t>(std::max<int64_t>(us, 0)), pa_stream_get_sample_spec(stream_)));
+}
+
 // Where the server reads now, in bytes of what was written: where it read at the last timing, on by what it
 // has played since.
 int64_t SoundOutput::ReadNow() const {
-    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
-    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_->at);
-    return timed_->written - timed_->unread +
-           static_cast<int64_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(std::max<int64_t>(since.count(), 0)), spec));
+    return timed_->written - timed_->unread + Bytes(Clock::now() - timed_->at);
 }
 
 // The frames written that the server has not read yet, less the margin.
 size_t SoundOutput::Unread() const {
     const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
     if (!timed_ || !spec) return 0;
-    int64_t bytes = written_ - ReadNow() -
-                    static_cast<int64_t>(pa_usec_to_bytes(
-                        static_cast<pa_usec_t>(std::chrono::microseconds(kMargin).count()), spec));
+    int64_t bytes = written_ - ReadNow() - Bytes(kMargin);
     return bytes > 0 ? static_cast<size_t>(bytes) / pa_frame_size(spec) : 0;
 }
 
@@ -329,9 +339,7 @@ void SoundOutput::Write(size_t back) {
     } else if (corked_) {
         return;
     } else if (quiet_ >= size_t{attr->tlength} + attr->minreq ||
-               (timed_ && ReadNow() >= heardBy_ + static_cast<int64_t>(pa_usec_to_bytes(
-                                                      std::chrono::microseconds(kSettle).count(),
-                                                      pa_stream_get_sample_spec(stream_))))) {
+               (timed_ && ReadNow() >= heardBy_ + Bytes(kSettle))) {
         if (keepStream_) {
             corked_ = true;
             timed_.reset();
@@ -359,7 +367,7 @@ void SoundOutput::Write(size_t back) {
         // It plays from now on, all it holds: it starts no sooner, so this tells no earlier than the server
         // when the last sound has been read. A rewrite waits for the server's own answer: a server may read
         // far ahead at once (PulseAudio's pipe sink), and what lands behind where it reads is lost.
-        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_, false};
+        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_, false, false};
     }
 }
 

@@ -43,6 +43,7 @@ private:
     void OpenStream(Clock::time_point since);
     void CloseStream();
     void Feed();
+    int64_t Bytes(Clock::duration span) const;
     int64_t ReadNow() const;
     size_t Unread() const;
     void Write(size_t back);
@@ -81,6 +82,7 @@ private:
         int64_t unread;
         int64_t written;
         bool answered;  // by the server, not assumed at the start
+        bool steady;    // the server went on as the answer before foretold: later plays count on it too
     };
     pa_operation* asking_ = nullptr;
     std::optional<Timing> timed_;

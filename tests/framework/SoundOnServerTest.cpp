@@ -231,6 +231,40 @@ TEST_P(SoundOnServer, AServerStoppedForFiveSecondsHoldsNoTickAndComesBackAtTheNo
     });
 }
 
+// PipeWire's graph alone stalls while a long sound plays, its PulseAudio service still answering, and goes on
+// 50 ms after the output last asked where it reads: it then reads at once what it missed, often all that was
+// written ahead. A sound played from then on is heard at once, not when the output next asks, a second later.
+// Six times, as the graph catches up with more or less.
+TEST_P(SoundOnServer, ASoundAfterTheServerCaughtUpWithAStallIsHeardAtOnce) {
+    if (GetParam() != TestSoundServer::Kind::PipeWire) GTEST_SKIP() << "PulseAudio is one process";
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto tick = files.Tone("tick.wav", 1000, 50, 0.5);
+        // Long enough to keep the stream playing on through the stall and after it.
+        auto hum = files.Tone("hum.wav", 1500, 3000, 0.2);
+        ASSERT_FALSE(tick.IsNil());
+        ASSERT_FALSE(hum.IsNil());
+        Connect();
+        for (int round = 1; round <= 6; ++round) {
+            SCOPED_TRACE("stall " + std::to_string(round));
+            ASSERT_TRUE(PlayUntilHeard(hum, 1500, server.Samples().size(), Clock::now(), 10s))
+                << "the hum was not heard";
+            server.Freeze(true, "pipewire");
+            // Past the second for which an answer counts, so this play asks.
+            std::this_thread::sleep_for(1200ms);
+            hum->Play();
+            std::this_thread::sleep_for(50ms);
+            server.Freeze(false, "pipewire");
+            auto back = Clock::now();
+            // What it catches up with, it reads in its first milliseconds back.
+            std::this_thread::sleep_for(100ms);
+            auto heard = PlayUntilHeard(tick, 1000, server.Samples().size(), back, 5s);
+            ASSERT_TRUE(heard) << "the tick was not heard within 5 s of the graph's return";
+            EXPECT_LE(*heard, 0.5) << "the tick was heard " << *heard << " s after the graph's return";
+        }
+    });
+}
+
 // The server ends at once (a crash) and a new one comes up 15 s later, long after the first tries to reach it:
 // the next try on the slow schedule is then due 30 s after the crash.
 TEST_P(SoundOnServer, AServerThatIsKilledAndComesBackIsHeardWithinThreeSecondsOfItsReturn) {

@@ -139,10 +139,11 @@ public:
         for (auto& [pid, name] : Processes()) ::kill(pid, SIGKILL);
         Stop();
     }
-    // Stops the server in its tracks, as a hung one: it keeps its socket but answers nothing.
-    void Freeze(bool frozen) {
+    // Stops the server in its tracks, as a hung one: it keeps its socket but answers nothing. With a name,
+    // only that process of it (PipeWire's "pipewire" is its graph, which moves the sound on).
+    void Freeze(bool frozen, const std::string& only = "") {
         for (auto& [pid, name] : Processes())
-            if (name != "dbus") ::kill(pid, frozen ? SIGSTOP : SIGCONT);
+            if (name != "dbus" && (only.empty() || name == only)) ::kill(pid, frozen ? SIGSTOP : SIGCONT);
     }
     // The server's processes that serve sound (PipeWire's three, or PulseAudio), for measuring them.
     std::vector<pid_t> SoundPids() {
