@@ -40,8 +40,6 @@ if(TARGET hisomori)
     add_test(NAME e2e_sound_${mode}_under_load
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound.sh $<TARGET_FILE:hisomori> $<TARGET_FILE:sound_inspect> ${mode}
         loaded)
-    # Still cut now and then (about one run in three to four, one period of 10 ms): labelled, and left out of
-    # scripts/test until the stream holds under this load every time.
     set_tests_properties(e2e_sound_${mode}_under_load PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
       LABELS loaded)
   endforeach()
