@@ -409,7 +409,7 @@ TEST_P(SoundOnServer, TheStreamAsksEachKindOfServerForTheLatencyThatSuitsIt) {
 }
 
 // The times this process's sound thread has gone to sleep and been woken, or nothing if it does not run.
-std::optional<long> SoundThreadSleeps() {
+static std::optional<long> SoundThreadSleeps() {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::string name;
