@@ -38,6 +38,11 @@ constexpr auto kMargin = 20ms;
 // How long after the last sound has been read the stream is corked or closed: the server's own buffer
 // beyond that.
 constexpr auto kSettle = 50ms;
+// How long a request from the server waits for a play to carry it while the stream plays on: a play's
+// rewrite writes all the server asked for anyway, and each write costs the sound thread one more switch
+// (the server, woken by it, takes the CPU). The server still holds kAhead less a request when it asks, so it
+// holds about 90 ms when the wait ends.
+constexpr auto kFillWait = 120ms;
 // How long the server's timing is trusted while the stream plays on: its clock and ours part slowly.
 constexpr auto kRetime = 1s;
 // A connection that is not ready in this time is given up: the server took the socket but does not answer.
@@ -256,7 +261,16 @@ void SoundOutput::OnStreamState(pa_stream* stream, void* self) {
 }
 
 void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
-    static_cast<SoundOutput*>(self)->Feed();
+    auto& out = *static_cast<SoundOutput*>(self);
+    if (out.corked_) {
+        out.Feed();
+    } else if (!out.fillTimer_) {
+        out.fillTimer_ = out.After(kFillWait, [](SoundOutput& o) {
+            o.CancelTimer(o.fillTimer_);
+            o.Feed();
+        });
+        if (!out.fillTimer_) out.Feed();
+    }
 }
 
 // Writes as much of the mix as the server asks for. A new play on a running stream is written from a little
@@ -327,6 +341,7 @@ void SoundOutput::Write(size_t back) {
     size_t bytes = pa_stream_writable_size(stream_);
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
     if (bytes == static_cast<size_t>(-1) || !attr) return;
+    CancelTimer(fillTimer_);
     if (corked_) bytes = std::max<size_t>(bytes, attr->tlength);
     const size_t frameBytes = sizeof(int16_t) * mixer_.Channels();
     back = std::min(back, mixer_.Rewindable());
@@ -389,6 +404,7 @@ void SoundOutput::CloseStream() {
         asking_ = nullptr;
     }
     timed_.reset();
+    CancelTimer(fillTimer_);
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);

@@ -88,6 +88,7 @@ private:
     std::optional<Timing> timed_;
     int64_t written_ = 0;  // bytes, net of the seeks back
     int64_t heardBy_ = 0;  // where in written_ the last sound ends
+    pa_time_event* fillTimer_ = nullptr;  // a request waiting for a play
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     Clock::time_point retryAt_{};

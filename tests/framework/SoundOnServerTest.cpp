@@ -21,6 +21,7 @@
 #include "tests/support/InFreshProcess.h"
 #include "tests/support/SoundAnalysis.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/SoundServerRelay.h"
 #include "tests/support/TestSoundServer.h"
 
 using namespace std::chrono_literals;
@@ -421,12 +422,16 @@ static std::optional<long> SoundThreadSleeps() {
     return std::nullopt;
 }
 
-// A play into a running stream wakes the sound thread once, and the server's requests for more a few times a
-// second: nothing comes back for each play (shared memory would hand back the blocks a rewrite frees, in two
-// more messages a play).
-TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnce) {
+// A play into a running stream wakes the sound thread once and sends the server one block of sound; the
+// server's requests for more wake it a few times a second, and ride on the plays: nothing comes back for
+// each play (shared memory would hand back the blocks a rewrite frees, in two more messages a play), and
+// no block goes out for a request (each write lets the server, woken by it, take the thread's CPU).
+TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnceAndWritesOnce) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
+        SoundServerRelay relay(files.Root() + "/relay", server.Socket());
+        ASSERT_TRUE(relay.Listening());
+        ::setenv("PULSE_SERVER", relay.Address().c_str(), 1);
         auto hum = files.Tone("hum.wav", 440, 5000, 0.2);
         auto click = files.Tone("click.wav", 1500, 30, 0.3);
         ASSERT_FALSE(hum.IsNil());
@@ -436,6 +441,7 @@ TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnce) {
         ASSERT_TRUE(PlayUntilHeard(hum, 440, from, Clock::now(), 5s)) << "the hum was not heard";
         auto before = SoundThreadSleeps();
         ASSERT_TRUE(before) << "no thread named hisomori-sound";
+        const long blocksBefore = relay.Blocks();
         const int plays = 30;
         auto start = Clock::now();
         for (int i = 0; i < plays; ++i) {
@@ -445,11 +451,16 @@ TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnce) {
         std::this_thread::sleep_until(start + plays * 100ms);
         auto after = SoundThreadSleeps();
         ASSERT_TRUE(after);
+        const long blocks = relay.Blocks() - blocksBefore;
         const double seconds = Seconds(Clock::now() - start);
         // A request every 190 ms and a timing question a second come to about 6 a second.
         const double bound = plays * 1.5 + seconds * 8;
         EXPECT_LE(*after - *before, bound)
             << plays << " plays in " << seconds << " s woke the sound thread " << *after - *before << " times";
+        // The 16 requests of these 3 s would double the blocks beyond the plays; a busy machine may hold a
+        // play past a request's wait now and then.
+        EXPECT_GT(blocks, 0) << "no block of sound passed the relay";
+        EXPECT_LE(blocks, plays + 6) << plays << " plays in " << seconds << " s sent " << blocks << " blocks";
     });
 }
 

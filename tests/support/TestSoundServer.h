@@ -83,6 +83,8 @@ public:
     TestSoundServer& operator=(const TestSoundServer&) = delete;
 
     Kind ServerKind() const { return kind_; }
+    // The socket that clients reach the running server at.
+    std::string Socket() const { return run_ + "/pulse/native"; }
 
     // Starts the server (again, after Stop or Kill) in a fresh folder and waits until its sink takes clients;
     // on failure ServerLog says which step failed.
