@@ -457,8 +457,8 @@ TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnceAndWritesOnc
         const double bound = plays * 1.5 + seconds * 8;
         EXPECT_LE(*after - *before, bound)
             << plays << " plays in " << seconds << " s woke the sound thread " << *after - *before << " times";
-        // The 16 requests of these 3 s would double the blocks beyond the plays; a busy machine may hold a
-        // play past a request's wait now and then.
+        // Answered on their own, the 16 requests of these 3 s would add 16 blocks to the plays' 30; a busy
+        // machine may hold a play past a request's wait now and then.
         EXPECT_GT(blocks, 0) << "no block of sound passed the relay";
         EXPECT_LE(blocks, plays + 6) << plays << " plays in " << seconds << " s sent " << blocks << " blocks";
     });
