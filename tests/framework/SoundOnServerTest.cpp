@@ -89,6 +89,27 @@ protected:
             << server.ServerLog();
         return server.RecordFor(0.3).size();
     }
+
+    // Plays clicks 100 ms apart into a hum that sounds all along; `mark` runs just before the first click and
+    // 100 ms after the last, and `seconds` is the time between.
+    void ClicksIntoAHum(int plays, const std::function<void()>& mark, double& seconds) {
+        auto hum = files.Tone("hum.wav", 440, 5000, 0.2);
+        auto click = files.Tone("click.wav", 1500, 30, 0.3);
+        ASSERT_FALSE(hum.IsNil());
+        ASSERT_FALSE(click.IsNil());
+        Connect();
+        size_t from = server.Samples().size();
+        ASSERT_TRUE(PlayUntilHeard(hum, 440, from, Clock::now(), 5s)) << "the hum was not heard";
+        mark();
+        auto start = Clock::now();
+        for (int i = 0; i < plays; ++i) {
+            std::this_thread::sleep_until(start + i * 100ms);
+            click->Play();
+        }
+        std::this_thread::sleep_until(start + plays * 100ms);
+        mark();
+        seconds = Seconds(Clock::now() - start);
+    }
 };
 
 }  // namespace
@@ -422,45 +443,42 @@ static std::optional<long> SoundThreadSleeps() {
     return std::nullopt;
 }
 
-// A play into a running stream wakes the sound thread once and sends the server one block of sound; the
-// server's requests for more wake it a few times a second, and ride on the plays: nothing comes back for
-// each play (shared memory would hand back the blocks a rewrite frees, in two more messages a play), and
-// no block goes out for a request (each write lets the server, woken by it, take the thread's CPU).
-TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnceAndWritesOnce) {
+// A play into a running stream wakes the sound thread once, and the server's requests for more a few times a
+// second: nothing comes back for each play (shared memory would hand back the blocks a rewrite frees, in two
+// more messages a play).
+TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnce) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
+        std::vector<std::optional<long>> sleeps;
+        const int plays = 30;
+        double seconds = 0;
+        ASSERT_NO_FATAL_FAILURE(ClicksIntoAHum(plays, [&] { sleeps.push_back(SoundThreadSleeps()); }, seconds));
+        ASSERT_TRUE(sleeps.at(0) && sleeps.at(1)) << "no thread named hisomori-sound";
+        const long woken = *sleeps[1] - *sleeps[0];
+        // A request every 190 ms and a timing question a second come to about 6 a second.
+        EXPECT_LE(woken, plays * 1.5 + seconds * 8)
+            << plays << " plays in " << seconds << " s woke the sound thread " << woken << " times";
+    });
+}
+
+// A request from the server for more rides on the next play, whose rewrite writes all it asked for: a write
+// of its own would let the server, woken by it, take the sound thread's CPU once more.
+TEST_P(SoundOnServer, ARequestForMoreGoesOutWithTheNextPlay) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        // It passes no descriptors, so it carries only a connection without shared memory, as the game's.
         SoundServerRelay relay(files.Root() + "/relay", server.Socket());
         ASSERT_TRUE(relay.Listening());
         ::setenv("PULSE_SERVER", relay.Address().c_str(), 1);
-        auto hum = files.Tone("hum.wav", 440, 5000, 0.2);
-        auto click = files.Tone("click.wav", 1500, 30, 0.3);
-        ASSERT_FALSE(hum.IsNil());
-        ASSERT_FALSE(click.IsNil());
-        Connect();
-        size_t from = server.Samples().size();
-        ASSERT_TRUE(PlayUntilHeard(hum, 440, from, Clock::now(), 5s)) << "the hum was not heard";
-        auto before = SoundThreadSleeps();
-        ASSERT_TRUE(before) << "no thread named hisomori-sound";
-        const long blocksBefore = relay.Blocks();
+        std::vector<long> blocks;
         const int plays = 30;
-        auto start = Clock::now();
-        for (int i = 0; i < plays; ++i) {
-            std::this_thread::sleep_until(start + i * 100ms);
-            click->Play();
-        }
-        std::this_thread::sleep_until(start + plays * 100ms);
-        auto after = SoundThreadSleeps();
-        ASSERT_TRUE(after);
-        const long blocks = relay.Blocks() - blocksBefore;
-        const double seconds = Seconds(Clock::now() - start);
-        // A request every 190 ms and a timing question a second come to about 6 a second.
-        const double bound = plays * 1.5 + seconds * 8;
-        EXPECT_LE(*after - *before, bound)
-            << plays << " plays in " << seconds << " s woke the sound thread " << *after - *before << " times";
+        double seconds = 0;
+        ASSERT_NO_FATAL_FAILURE(ClicksIntoAHum(plays, [&] { blocks.push_back(relay.Blocks()); }, seconds));
+        const long sent = blocks.at(1) - blocks.at(0);
         // Answered on their own, the 16 requests of these 3 s would add 16 blocks to the plays' 30; a busy
         // machine may hold a play past a request's wait now and then.
-        EXPECT_GT(blocks, 0) << "no block of sound passed the relay";
-        EXPECT_LE(blocks, plays + 6) << plays << " plays in " << seconds << " s sent " << blocks << " blocks";
+        EXPECT_GT(sent, 0) << "no block of sound passed the relay";
+        EXPECT_LE(sent, plays + 6) << plays << " plays in " << seconds << " s sent " << sent << " blocks";
     });
 }
 
