@@ -22,7 +22,12 @@ void SoundMixer::Start(std::shared_ptr<const Clip> clip, int32_t volume, Clock::
 }
 
 bool SoundMixer::Mix(int16_t* out, size_t frames, Clock::time_point now, size_t back) {
-    if (now - lastMix_ > kLatePlay + ahead_) playing_.clear();
+    // The stream ran dry: what sounded is dropped, and a rewrite must not send it again either, laid under a
+    // new play (the server may still hold its start, and both would sound at once).
+    if (now - lastMix_ > kLatePlay + ahead_) {
+        playing_.clear();
+        std::fill(history_.begin(), history_.end(), 0);
+    }
     lastMix_ = now;
     back = std::min({back, frames, Rewindable()});
     std::vector<Voice> fresh;

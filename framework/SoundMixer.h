@@ -41,8 +41,8 @@ public:
     // Writes the next frames of the mix (frames × Channels() samples); the sum saturates instead of
     // wrapping. False, with nothing written, when nothing sounds. Only one thread mixes. Plays that waited
     // together keep the spacing they were asked with, and a gap of more than kLatePlay beyond `ahead` since
-    // the last mix (what was written ran dry that long) drops what was sounding: nothing comes out late or
-    // louder than the game asked for.
+    // the last mix (what was written ran dry that long) drops what was sounding, from a rewrite too: nothing
+    // comes out late or louder than the game asked for.
     // With `back` above zero the mix begins that many frames before the end of the last one (at most
     // `ahead`, and at most `frames`): the waiting plays start there, laid over what was mixed for those
     // frames, and what already sounded goes on unchanged. Only when plays wait.

@@ -645,7 +645,8 @@ TEST(SoundMixer, ANewPlayIsLaidIntoWhatWasMixedAheadAndWhatSoundsGoesOn) {
 }
 
 // Written far ahead, a pause in the mixing shorter than what was written plus the late limit is no stall:
-// what sounds goes on. A longer one (the stream ran dry) drops it.
+// what sounds goes on. A longer one (the stream ran dry) drops it, and a play laid into what was written
+// before the pause (the server, stalled, may still hold it) comes out alone, not over what sounded then.
 TEST(SoundMixer, WhatSoundsIsDroppedOnlyAfterAGapLongerThanWhatWasWrittenAhead) {
     using std::chrono::milliseconds;
     auto now = fw::SoundMixer::Clock::now();
@@ -657,8 +658,10 @@ TEST(SoundMixer, WhatSoundsIsDroppedOnlyAfterAGapLongerThanWhatWasWrittenAhead) 
     EXPECT_TRUE(mixer.Mix(out.data(), 4, now)) << "dropped after a gap within what was written ahead";
     EXPECT_EQ(out, std::vector<int16_t>(4, 500));
     now += fw::SoundMixer::kLatePlay + milliseconds(210);
-    EXPECT_FALSE(mixer.Mix(out.data(), 4, now)) << "still sounding after the stream ran dry";
-    EXPECT_TRUE(mixer.Idle());
+    mixer.Start(Clip({1000, 1000}), 100, now);
+    ASSERT_TRUE(mixer.Mix(out.data(), 4, now, 3));
+    EXPECT_EQ(out, (std::vector<int16_t>{1000, 1000, 0, 0})) << "what sounded before the stream ran dry";
+    EXPECT_TRUE(mixer.Idle()) << "still sounding after the stream ran dry";
 }
 
 TEST(SoundMixer, AClipOfAnotherFormatIsConvertedToTheStreams) {
