@@ -300,11 +300,15 @@ void SoundOutput::Feed() {
                 if (out.timed_ && out.timed_->answered) foretold = out.ReadNow();
                 out.timed_.reset();
                 const pa_timing_info* t = pa_stream_get_timing_info(out.stream_);
-                if (success && t && !t->write_index_corrupt && !t->read_index_corrupt && t->playing) {
+                if (success && t && !t->write_index_corrupt && !t->read_index_corrupt) {
                     // The timestamp is when the question left: what was read since is counted from there.
+                    // A stream just uncorked or opened is not playing yet: the server starts reading where it
+                    // says, no sooner than it says so, so counting from then lays the play where it is still
+                    // to be read (without a place, it waited for the server's next request and was dropped
+                    // as late). When it starts is not known: the next play asks again.
                     out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
-                                        t->write_index - t->read_index, out.written_, true, true};
-                    if (foretold)
+                                        t->write_index - t->read_index, out.written_, true, bool(t->playing)};
+                    if (foretold && t->playing)
                         out.timed_->steady = std::llabs(out.ReadNow() - *foretold) <= out.Bytes(kMargin);
                 }
                 out.Write(out.Unread());

@@ -182,6 +182,32 @@ TEST_P(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
     });
 }
 
+// After a quiet spell the first play starts the stream again, and a second one a moment later comes before
+// the server has begun to read it: it is laid in beside the first, not held for the server's next request
+// and then dropped as late.
+TEST_P(SoundOnServer, ASecondSoundJustAfterTheFirstAfterAQuietSpellIsHeardToo) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        auto low = files.Tone("low.wav", 440, 300, 0.4);
+        auto high = files.Tone("high.wav", 1320, 300, 0.4);
+        ASSERT_FALSE(low.IsNil());
+        ASSERT_FALSE(high.IsNil());
+        Connect();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // Long enough for the stream to be corked or closed after the sound before.
+            server.RecordFor(1.5);
+            size_t from = server.Samples().size();
+            low->Play();
+            std::this_thread::sleep_for(2ms);
+            high->Play();
+            auto recording = server.RecordFor(0.8);
+            EXPECT_GT(StrongestTone(recording, from, 440), 0.3) << "the first sound";
+            EXPECT_GT(StrongestTone(recording, from, 1320), 0.3) << "the second sound";
+        }
+    });
+}
+
 // A server that hangs for 5 s while the game's tick plays on: no play holds the tick, the sound comes back
 // within a second of the server's return, and what was played meanwhile does not come out at once, louder
 // than one play. Once with only a sound heard before, once with a sound first played during the hang too,
