@@ -90,6 +90,14 @@ protected:
         return server.RecordFor(0.3).size();
     }
 
+    // Two tones of 300 ms that the recording tells apart by their pitch, 440 and 1320 Hz.
+    void LowAndHigh(fw::Ref<fw::Sound>& low, fw::Ref<fw::Sound>& high) {
+        low = files.Tone("low.wav", 440, 300, 0.4);
+        high = files.Tone("high.wav", 1320, 300, 0.4);
+        ASSERT_FALSE(low.IsNil());
+        ASSERT_FALSE(high.IsNil());
+    }
+
     // Plays clicks 100 ms apart into a hum that sounds all along; `mark` runs just before the first click and
     // 100 ms after the last, and `seconds` is the time between.
     void ClicksIntoAHum(int plays, const std::function<void()>& mark, double& seconds) {
@@ -165,10 +173,8 @@ TEST_P(SoundOnServer, EachVolumeStepSoundsAtItsShareOfTheFullAmplitude) {
 TEST_P(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        auto low = files.Tone("low.wav", 440, 300, 0.4);
-        auto high = files.Tone("high.wav", 1320, 300, 0.4);
-        ASSERT_FALSE(low.IsNil());
-        ASSERT_FALSE(high.IsNil());
+        fw::Ref<fw::Sound> low, high;
+        ASSERT_NO_FATAL_FAILURE(LowAndHigh(low, high));
         size_t from = Connect();
         low->Play();
         high->Play();
@@ -188,10 +194,8 @@ TEST_P(SoundOnServer, TwoDifferentSoundsAtOnceAreBothHeard) {
 TEST_P(SoundOnServer, ASecondSoundJustAfterTheFirstAfterAQuietSpellIsHeardToo) {
     InFreshProcess([&] {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        auto low = files.Tone("low.wav", 440, 300, 0.4);
-        auto high = files.Tone("high.wav", 1320, 300, 0.4);
-        ASSERT_FALSE(low.IsNil());
-        ASSERT_FALSE(high.IsNil());
+        fw::Ref<fw::Sound> low, high;
+        ASSERT_NO_FATAL_FAILURE(LowAndHigh(low, high));
         Connect();
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
