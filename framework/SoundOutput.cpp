@@ -276,10 +276,9 @@ void SoundOutput::OnWrite(pa_stream*, size_t, void* self) {
 // Writes as much of the mix as the server asks for. A new play on a running stream is written from a little
 // after where the server reads on, over what the server still holds; where it reads comes from the server's
 // timing, asked for once a second at most while the stream plays on. When nothing sounds any more, silence
-// follows until the server has read the last sound (or, without its timing, holds no sound); then, on PipeWire, the stream is corked and emptied (a corked
-// stream costs it nothing, and a new stream would be a new node for WirePlumber to link), and on PulseAudio
-// it is closed (a corked one still keeps its sink waking). The next play uncorks or reopens it. (Draining
-// instead of the silence has been seen to leave PipeWire's stream stuck after a stall.)
+// follows until the server has read the last sound (or, without its timing, holds no sound), and the stream
+// rests; the next play uncorks or reopens it. (Draining instead of the silence has been seen to leave
+// PipeWire's stream stuck after a stall.)
 void SoundOutput::Feed() {
     if (!streaming_ || asking_) return;
     if (!corked_ && mixer_.Waiting()) {
@@ -287,36 +286,87 @@ void SoundOutput::Feed() {
             Write(Unread());
             return;
         }
-        asking_ = pa_stream_update_timing_info(
-            stream_,
-            [](pa_stream*, int success, void* self) {
-                auto& out = *static_cast<SoundOutput*>(self);
-                Unref(out.asking_);
-                out.asking_ = nullptr;
-                // A server whose sound stood still (a hang, or PipeWire's graph alone) reads what it missed
-                // at once when it goes on, before or after it answers: an answer that the one before did not
-                // foretell places this play, and the next one asks again.
-                std::optional<int64_t> foretold;
-                if (out.timed_ && out.timed_->answered) foretold = out.ReadNow();
-                out.timed_.reset();
-                const pa_timing_info* t = pa_stream_get_timing_info(out.stream_);
-                if (success && t && !t->write_index_corrupt && !t->read_index_corrupt) {
-                    // The timestamp is when the question left: what was read since is counted from there.
-                    // A stream just uncorked or opened is not playing yet: the server starts reading where it
-                    // says, no sooner than it says so, so counting from then lays the play where it is still
-                    // to be read (without a place, it waited for the server's next request and was dropped
-                    // as late). When it starts is not known: the next play asks again.
-                    out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
-                                        t->write_index - t->read_index, out.written_, true, bool(t->playing)};
-                    if (foretold && t->playing)
-                        out.timed_->steady = std::llabs(out.ReadNow() - *foretold) <= out.Bytes(kMargin);
-                }
-                out.Write(out.Unread());
-            },
-            this);
+        Ask();
         if (asking_) return;
     }
     Write(0);
+}
+
+// Asks the server where it reads; the answer places the waiting plays, or tells whether the last sound has
+// been read.
+void SoundOutput::Ask() {
+    asking_ = pa_stream_update_timing_info(stream_, OnTiming, this);
+}
+
+void SoundOutput::OnTiming(pa_stream*, int success, void* self) {
+    auto& out = *static_cast<SoundOutput*>(self);
+    Unref(out.asking_);
+    out.asking_ = nullptr;
+    // A server whose sound stood still (a hang, or PipeWire's graph alone) reads what it missed at once when
+    // it goes on, before or after it answers: an answer that the one before did not foretell places this
+    // play, and the next one asks again.
+    std::optional<int64_t> foretold;
+    if (out.timed_ && out.timed_->answered) foretold = out.ReadNow();
+    out.timed_.reset();
+    const pa_timing_info* t = pa_stream_get_timing_info(out.stream_);
+    if (success && t && !t->write_index_corrupt && !t->read_index_corrupt) {
+        // The timestamp is when the question left: what was read since is counted from there. A stream just
+        // uncorked or opened is not playing yet: the server starts reading where it says, no sooner than it
+        // says so, so counting from then lays the play where it is still to be read (without a place, it
+        // waited for the server's next request and was dropped as late). When it starts is not known: the
+        // next play asks again.
+        const bool playing = t->playing;
+        out.timed_ = Timing{Clock::now() - std::chrono::microseconds(pa_timeval_age(&t->timestamp)),
+                            t->write_index - t->read_index, out.written_, true, playing, playing};
+        if (foretold && playing)
+            out.timed_->steady = std::llabs(out.ReadNow() - *foretold) <= out.Bytes(kMargin);
+    }
+    if (out.mixer_.Waiting())
+        out.Write(out.Unread());
+    else
+        out.RestOnceRead();
+}
+
+// Once the last sound has ended, PipeWire's stream is corked as soon as the server has read it, not at the
+// server's next request, which comes only after most of what was written ahead: a play in the meantime would
+// be laid into the running stream, the margin and the graph's own buffer later than where an uncorked stream
+// starts. PulseAudio's stream is closed at the request: a reopened one is read only some 80 ms later, later
+// than a play laid into the running one. The server is asked when the estimate says the sound has been
+// read, and no sooner than `atLeast`.
+void SoundOutput::ArmRest(Clock::duration atLeast) {
+    CancelTimer(restTimer_);
+    if (!keepStream_ || corked_ || !timed_ || !mixer_.Idle()) return;
+    const int64_t left = heardBy_ + Bytes(kSettle) - ReadNow();
+    const auto wait = std::chrono::microseconds(
+        left > 0 ? pa_bytes_to_usec(static_cast<uint64_t>(left), pa_stream_get_sample_spec(stream_)) : 0);
+    restTimer_ = After(std::max<Clock::duration>(wait, atLeast), [](SoundOutput& out) {
+        out.CancelTimer(out.restTimer_);
+        if (!out.asking_ && !out.corked_ && out.mixer_.Idle()) out.Ask();
+    });
+}
+
+// Only the server's word corks the stream: the estimate from an uncork counts from the uncork, and the graph
+// starts a quantum or two later. A server that does not read yet is asked again a while later.
+void SoundOutput::RestOnceRead() {
+    if (keepStream_ && !corked_ && timed_ && timed_->playing && mixer_.Idle() &&
+        ReadNow() >= heardBy_ + Bytes(kSettle))
+        Rest();
+    else
+        ArmRest(timed_ && !timed_->playing ? kSettle : 1ms);
+}
+
+// On PipeWire the stream is corked and emptied (a corked stream costs it nothing, and a new stream would be a
+// new node for WirePlumber to link); on PulseAudio it is closed (a corked one still keeps its sink waking).
+void SoundOutput::Rest() {
+    CancelTimer(restTimer_);
+    if (keepStream_) {
+        corked_ = true;
+        timed_.reset();
+        Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+        Unref(pa_stream_flush(stream_, nullptr, nullptr));
+    } else {
+        CloseStream();
+    }
 }
 
 // The bytes of the stream that play for this long (none for a time before now).
@@ -359,14 +409,7 @@ void SoundOutput::Write(size_t back) {
         return;
     } else if (quiet_ >= size_t{attr->tlength} + attr->minreq ||
                (timed_ && ReadNow() >= heardBy_ + Bytes(kSettle))) {
-        if (keepStream_) {
-            corked_ = true;
-            timed_.reset();
-            Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
-            Unref(pa_stream_flush(stream_, nullptr, nullptr));
-        } else {
-            CloseStream();
-        }
+        Rest();
         return;
     } else {
         std::fill(buffer_.begin(), buffer_.end(), int16_t{0});
@@ -386,8 +429,10 @@ void SoundOutput::Write(size_t back) {
         // It plays from now on, all it holds: it starts no sooner, so this tells no earlier than the server
         // when the last sound has been read. A rewrite waits for the server's own answer: a server may read
         // far ahead at once (PulseAudio's pipe sink), and what lands behind where it reads is lost.
-        timed_ = Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_, false, false};
+        timed_ =
+            Timing{Clock::now(), static_cast<int64_t>(frames * frameBytes), written_, false, false, false};
     }
+    if (sounding) ArmRest(1ms);
 }
 
 void SoundOutput::Lost(int error) {
@@ -409,6 +454,7 @@ void SoundOutput::CloseStream() {
     }
     timed_.reset();
     CancelTimer(fillTimer_);
+    CancelTimer(restTimer_);
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);

@@ -43,6 +43,10 @@ private:
     void OpenStream(Clock::time_point since);
     void CloseStream();
     void Feed();
+    void Ask();
+    void ArmRest(Clock::duration atLeast);
+    void RestOnceRead();
+    void Rest();
     int64_t Bytes(Clock::duration span) const;
     int64_t ReadNow() const;
     size_t Unread() const;
@@ -58,6 +62,7 @@ private:
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWrite(pa_stream*, size_t, void* self);
+    static void OnTiming(pa_stream*, int success, void* self);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_mainloop_api* api_ = nullptr;
@@ -83,12 +88,14 @@ private:
         int64_t written;
         bool answered;  // by the server, not assumed at the start
         bool steady;    // the server went on as the answer before foretold: later plays count on it too
+        bool playing;   // the server said it reads on
     };
     pa_operation* asking_ = nullptr;
     std::optional<Timing> timed_;
     int64_t written_ = 0;  // bytes, net of the seeks back
     int64_t heardBy_ = 0;  // where in written_ the last sound ends
     pa_time_event* fillTimer_ = nullptr;  // a request waiting for a play
+    pa_time_event* restTimer_ = nullptr;  // when the last sound should have been read
     pa_time_event* connectTimer_ = nullptr;
     pa_time_event* retryTimer_ = nullptr;
     Clock::time_point retryAt_{};

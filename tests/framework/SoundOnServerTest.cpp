@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,6 +61,16 @@ protected:
     void StartServer() {
         ASSERT_TRUE(server.Start()) << server.ServerLog();
         ASSERT_TRUE(server.StartRecording()) << server.ServerLog();
+    }
+
+    // The server, reached through a relay that sees what passes. It passes no descriptors, so it carries only a
+    // connection without shared memory, as the game's.
+    std::unique_ptr<SoundServerRelay> relay;
+    void StartServerBehindARelay() {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        relay = std::make_unique<SoundServerRelay>(files.Root() + "/relay", server.Socket());
+        ASSERT_TRUE(relay->Listening());
+        ::setenv("PULSE_SERVER", relay->Address().c_str(), 1);
     }
 
     // Plays the sound every 100 ms, as the game's tick would, until the recording holds its tone from `from`
@@ -495,20 +506,50 @@ TEST_P(SoundOnServer, APlayIntoARunningStreamWakesTheSoundThreadOnce) {
 // of its own would let the server, woken by it, take the sound thread's CPU once more.
 TEST_P(SoundOnServer, ARequestForMoreGoesOutWithTheNextPlay) {
     InFreshProcess([&] {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        // It passes no descriptors, so it carries only a connection without shared memory, as the game's.
-        SoundServerRelay relay(files.Root() + "/relay", server.Socket());
-        ASSERT_TRUE(relay.Listening());
-        ::setenv("PULSE_SERVER", relay.Address().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartServerBehindARelay());
         std::vector<long> blocks;
         const int plays = 30;
         double seconds = 0;
-        ASSERT_NO_FATAL_FAILURE(ClicksIntoAHum(plays, [&] { blocks.push_back(relay.Blocks()); }, seconds));
+        ASSERT_NO_FATAL_FAILURE(ClicksIntoAHum(plays, [&] { blocks.push_back(relay->Blocks()); }, seconds));
         const long sent = blocks.at(1) - blocks.at(0);
         // Answered on their own, the 16 requests of these 3 s would add 16 blocks to the plays' 30; a busy
         // machine may hold a play past a request's wait now and then.
         EXPECT_GT(sent, 0) << "no block of sound passed the relay";
         EXPECT_LE(sent, plays + 6) << plays << " plays in " << seconds << " s sent " << sent << " blocks";
+    });
+}
+
+// After a lone short sound the stream rests once the server has read it. On PipeWire that comes before the
+// server asks for more, a good part of a second on: a play in the meantime would be laid into the running
+// stream, later than where a stream that starts again begins. PulseAudio's stream, read only some 80 ms after
+// it reopens, is closed at that request.
+TEST_P(SoundOnServer, AfterALoneSoundTheStreamRests) {
+    InFreshProcess([&] {
+        ASSERT_NO_FATAL_FAILURE(StartServerBehindARelay());
+        auto blip = files.Tone("blip.wav", 1000, 40, 0.5);
+        ASSERT_FALSE(blip.IsNil());
+        Connect();
+        server.RecordFor(1.0);
+        using Event = SoundServerRelay::Event;
+        const size_t mark = relay->Events().size();
+        blip->Play();
+        // The sound's block, then what came until the stream rested.
+        std::vector<Event> after;
+        for (auto deadline = Clock::now() + 3s; Clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
+            auto events = relay->Events();
+            auto block =
+                std::find(events.begin() + static_cast<std::ptrdiff_t>(mark), events.end(), Event::Block);
+            if (block == events.end()) continue;
+            auto rest = std::find(block, events.end(), Event::Rest);
+            if (rest == events.end()) continue;
+            after.assign(block, rest + 1);
+            break;
+        }
+        ASSERT_FALSE(after.empty()) << "the stream did not rest within 3 s of a lone sound";
+        if (GetParam() == TestSoundServer::Kind::PipeWire) {
+            EXPECT_EQ(std::count(after.begin(), after.end(), Event::Request), 0)
+                << "the server asked for more before the stream was corked";
+        }
     });
 }
 

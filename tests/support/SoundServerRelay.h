@@ -1,7 +1,8 @@
 // A socket that passes its clients' connections on to a sound server's own, counting the blocks of sound
-// they send: the frames of the native protocol that carry a stream's data, not a command. A client reaches it
-// through PULSE_SERVER. Only plain bytes pass, no credentials or descriptors: enough for a server that lets
-// anonymous clients in and a client that sends its sound over the socket.
+// they send (the frames of the native protocol that carry a stream's data, not a command) and noting, in
+// order, those blocks, the server's requests for more and the clients' streams corked or closed. A client
+// reaches it through PULSE_SERVER. Only plain bytes pass, no credentials or descriptors: enough for a server
+// that lets anonymous clients in and a client that sends its sound over the socket.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,13 @@ public:
     // The blocks of sound sent so far, by every client.
     long Blocks() const { return blocks_; }
 
+    enum class Event { Block, Request, Rest };
+    // What passed so far, in order.
+    std::vector<Event> Events() const {
+        std::lock_guard<std::mutex> g(lock_);
+        return events_;
+    }
+
 private:
     static sockaddr_un Address(const std::string& path) {
         sockaddr_un at{};
@@ -57,37 +66,76 @@ private:
         return at;
     }
 
-    // One client's connection and where its stream of frames stands: a frame is a 20-byte descriptor (the
-    // length of what follows, then the channel, which is all ones for a command) and its payload.
+    // Where one direction's stream of frames stands: a frame is a 20-byte descriptor (the length of what
+    // follows, then the channel, which is all ones for a command) and its payload. A command's payload begins
+    // with tagged 32-bit numbers ('L', big-endian): the command, its tag, then its own.
+    struct Frames {
+        uint8_t descriptor[20];
+        size_t have = 0;       // bytes of the descriptor read
+        uint64_t skip = 0;     // bytes of the payload still to pass
+        bool command = false;  // the payload is a command's
+        uint8_t head[16];      // its first bytes
+        size_t headHave = 0;
+    };
+    // One client's connection, each way.
     struct Pair {
         int client;
         int server;
-        uint8_t descriptor[20];
-        size_t have = 0;     // bytes of the descriptor read
-        uint64_t skip = 0;   // bytes of the payload still to pass
+        Frames up{}, down{};
     };
 
-    void Count(Pair& p, const uint8_t* data, size_t size) {
+    static constexpr uint32_t kDeletePlaybackStream = 4, kCorkPlaybackStream = 41, kRequest = 61;
+
+    void Note(Event e) {
+        std::lock_guard<std::mutex> g(lock_);
+        events_.push_back(e);
+    }
+
+    // A whole command's head, or as much of it as there was.
+    void Command(const Frames& f, bool fromClient) {
+        if (f.headHave < 5 || f.head[0] != 'L') return;
+        uint32_t command;
+        std::memcpy(&command, f.head + 1, 4);
+        command = ntohl(command);
+        if (!fromClient && command == kRequest) Note(Event::Request);
+        if (fromClient && command == kDeletePlaybackStream) Note(Event::Rest);
+        // Command, tag, the stream's index, then true ('1') to cork it.
+        if (fromClient && command == kCorkPlaybackStream && f.headHave == sizeof f.head && f.head[15] == '1')
+            Note(Event::Rest);
+    }
+
+    void Count(Frames& f, const uint8_t* data, size_t size, bool fromClient) {
         while (size > 0) {
-            if (p.skip > 0) {
-                size_t n = static_cast<size_t>(std::min<uint64_t>(p.skip, size));
-                p.skip -= n;
+            if (f.skip > 0) {
+                size_t n = static_cast<size_t>(std::min<uint64_t>(f.skip, size));
+                if (f.command && f.headHave < sizeof f.head) {
+                    size_t h = std::min(n, sizeof f.head - f.headHave);
+                    std::memcpy(f.head + f.headHave, data, h);
+                    f.headHave += h;
+                }
+                f.skip -= n;
                 data += n;
                 size -= n;
+                if (f.skip == 0 && f.command) Command(f, fromClient);
                 continue;
             }
-            size_t n = std::min(sizeof p.descriptor - p.have, size);
-            std::memcpy(p.descriptor + p.have, data, n);
-            p.have += n;
+            size_t n = std::min(sizeof f.descriptor - f.have, size);
+            std::memcpy(f.descriptor + f.have, data, n);
+            f.have += n;
             data += n;
             size -= n;
-            if (p.have < sizeof p.descriptor) continue;
+            if (f.have < sizeof f.descriptor) continue;
             uint32_t length, channel;
-            std::memcpy(&length, p.descriptor, 4);
-            std::memcpy(&channel, p.descriptor + 4, 4);
-            if (ntohl(channel) != 0xffffffffu && ntohl(length) > 0) ++blocks_;
-            p.skip = ntohl(length);
-            p.have = 0;
+            std::memcpy(&length, f.descriptor, 4);
+            std::memcpy(&channel, f.descriptor + 4, 4);
+            f.command = ntohl(channel) == 0xffffffffu;
+            if (fromClient && !f.command && ntohl(length) > 0) {
+                ++blocks_;
+                Note(Event::Block);
+            }
+            f.skip = ntohl(length);
+            f.headHave = 0;
+            f.have = 0;
         }
     }
 
@@ -96,7 +144,10 @@ private:
         uint8_t buffer[16384];
         ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
         if (n <= 0) return false;
-        if (from == p.client) Count(p, buffer, static_cast<size_t>(n));
+        if (from == p.client)
+            Count(p.up, buffer, static_cast<size_t>(n), true);
+        else
+            Count(p.down, buffer, static_cast<size_t>(n), false);
         for (ssize_t sent = 0; sent < n;) {
             ssize_t m = ::send(to, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
             if (m <= 0) return false;
@@ -121,7 +172,7 @@ private:
                 sockaddr_un at = Address(server_);
                 if (client >= 0 && server >= 0 &&
                     ::connect(server, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
-                    pairs.push_back(Pair{client, server, {}});
+                    pairs.push_back(Pair{client, server});
                 } else {
                     if (client >= 0) ::close(client);
                     if (server >= 0) ::close(server);
@@ -152,5 +203,7 @@ private:
     int listen_ = -1;
     int stop_[2] = {-1, -1};
     std::atomic<long> blocks_{0};
+    mutable std::mutex lock_;
+    std::vector<Event> events_;  // under lock_
     std::thread thread_;
 };
