@@ -85,10 +85,11 @@ start_game() {  # extra environment for the game
 board_ready() { weston_shows $((OX + 369)) $((OY + 277)) "$RESOURCES/StartButtonPictN.png"; }
 # Gives the main window the keyboard (a click on its background), presses Ctrl+3 and tells whether the wind
 # display then shows level 3. The click comes again at each try: weston's window manager may not yet have
-# seen the pointer over a window that was just placed, and then lets the first click pass.
+# seen the pointer over a window that was just placed, and then lets the first click pass. The pointer reaches
+# the window from outside weston's own, so that weston knows where it is (see weston_pointer_to).
 level_3_taken() {
   weston_shows $((OX + 17)) $((OY + 277)) "$RESOURCES/LevelPict.png" 45 && return 0
-  outer mousemove $((OX + 5)) $((OY + 5))
+  weston_pointer_to $((OX + 5)) $((OY + 5))
   sleep 0.1
   outer click 1
   outer key --clearmodifiers ctrl+3

@@ -57,14 +57,16 @@ read -r X Y WIDTH HEIGHT < <(client_area "$W")
 [ "$WIDTH" -eq 416 ] || fail "window width $WIDTH, expected 416"
 MENU=$((HEIGHT - 296))
 
-# Once the board is ready (after ten ticks), a click on the window's background gives it the keyboard. In one run
-# of many the key was not taken for 10 s after it: the click comes again with each try of the key. Where the
-# window is comes anew each time: just after it appeared, XWayland still gave a place that weston's window
-# manager then moved it from (in most runs), and the clicks here and on the title bar below went elsewhere.
+# Once the board is ready (after ten ticks), a click on the window's background gives it the keyboard. The
+# click comes again with each try of the key, and the pointer reaches it from outside weston's window, so that
+# weston knows where it is (see weston_pointer_to). Where the window is comes anew each time: just after it
+# appeared, XWayland still gave a place that weston's window manager then moved it from (in most runs), and
+# the clicks here and on the title bar below went elsewhere.
 DISPLAY="$XWAYLAND" e2e_wait_ready "$RESOURCES" || fail "the board did not become ready on X11"
 level_3_taken() {
   read -r X Y WIDTH HEIGHT < <(client_area "$W")
-  outer mousemove $((X + 5)) $((Y + MENU + 5)) click 1
+  weston_pointer_to $((X + 5)) $((Y + MENU + 5))
+  outer click 1
   outer key --clearmodifiers ctrl+3
   DISPLAY="$XWAYLAND" e2e_shows 17 277 "$RESOURCES/LevelPict.png" 45
 }
