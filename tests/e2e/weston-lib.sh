@@ -27,10 +27,10 @@ weston_start() {
 }
 
 # Moves the pointer to x y by way of a spot outside weston's window. weston follows the pointer by the steps
-# between motion events, counted from where it last entered that window. In some starts (most often with the
-# files it loads out of the page cache) its pointer sat in the output's top left corner instead, every step
-# was clamped there, and the clicks meant for a window opened the panel's terminal. An entry gives weston the
-# true place.
+# between motion events, counted from where it last entered that window. In some starts (most often when the
+# files it loads were not in the page cache) its pointer sat in the output's top left corner instead, every
+# step was clamped there, and the clicks meant for a window opened the panel's terminal. An entry gives weston
+# the true place.
 weston_pointer_to() {
   DISPLAY="$OUTER" xdotool mousemove 1000 750
   DISPLAY="$OUTER" xdotool mousemove "$1" "$2"
