@@ -30,7 +30,7 @@ weston_start() {
 # between motion events, counted from where it last entered that window. In some starts (most often when the
 # files it loads were not in the page cache) its pointer sat in the output's top left corner instead, every
 # step was clamped there, and the clicks meant for a window opened the panel's terminal. An entry gives weston
-# the true place.
+# the true place. 1000,750 lies on the private Xvfb's 1024 x 768 screen, past weston's 900 x 700 window.
 weston_pointer_to() {
   DISPLAY="$OUTER" xdotool mousemove 1000 750
   DISPLAY="$OUTER" xdotool mousemove "$1" "$2"
