@@ -29,11 +29,6 @@ LastMouse& lastMouse() {
     static LastMouse m;
     return m;
 }
-bool platformHasCursor() {
-    static const bool has =
-        QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal";
-    return has;
-}
 // The logical pixel that a position lies in. On a screen with more device pixels than logical ones a position
 // falls inside a pixel, and rounding it would move every edge by half a pixel.
 QPoint PixelAt(const QPointF& p) {
@@ -48,12 +43,18 @@ QPointF ExactPosition(const QWidget* receiver, const QSinglePointEvent* e) {
 // position, so the event's is the exact one; where the platform has no cursor, it is all there is.
 bool PointerStill() {
     const LastMouse& m = lastMouse();
-    return m.window && (!platformHasCursor() || QCursor::pos() == m.global.toPoint());
+    return m.window && (HeadlessPlatform() || QCursor::pos() == m.global.toPoint());
 }
 }  // namespace
 
+bool HeadlessPlatform() {
+    static const bool headless =
+        QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal";
+    return headless;
+}
+
 QPoint GlobalMousePosition() {
-    if (PointerStill() || !platformHasCursor()) return PixelAt(lastMouse().global);
+    if (PointerStill() || HeadlessPlatform()) return PixelAt(lastMouse().global);
     return QCursor::pos();
 }
 

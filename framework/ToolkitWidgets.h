@@ -13,6 +13,9 @@ class Canvas;
 class RectControl;
 class Window;
 
+// Qt's platforms without a screen (offscreen, minimal): no pointer of their own, no stacking of windows.
+bool HeadlessPlatform();
+
 class ControlWidget : public QWidget {
 public:
     explicit ControlWidget(RectControl* owner);

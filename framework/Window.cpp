@@ -209,7 +209,8 @@ void Window::Show() {
         PresentMenuBar(app ? app->MenuBar() : nullptr);
     }
     widget_->show();
-    widget_->raise();
+    // A headless platform has nothing to raise and says so on every call.
+    if (!HeadlessPlatform()) widget_->raise();
     widget_->activateWindow();
     MoveToFront();
 }

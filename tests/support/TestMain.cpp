@@ -1,6 +1,7 @@
 // Test entry point: the real platform layer on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/Platform.h"
@@ -20,6 +21,16 @@ class ToolkitReset : public ::testing::EmptyTestEventListener {
     }
 };
 
+// The brief printer leaves out the seed of a shuffled run, which is what it takes to run that order again.
+class SeedOfABriefShuffle : public ::testing::EmptyTestEventListener {
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override {
+        if (GTEST_FLAG_GET(shuffle) && GTEST_FLAG_GET(brief)) {
+            std::printf("Shuffled with --gtest_random_seed=%d\n", unit.random_seed());
+            std::fflush(stdout);
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,6 +38,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     fw::Platform::Init(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ToolkitReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SeedOfABriefShuffle);
     // The tests read what played; the game itself keeps no such record.
     fw::Sound::KeepPlayLog(true);
     int status = RUN_ALL_TESTS();
