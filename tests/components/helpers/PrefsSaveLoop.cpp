@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "components/ApplPreferences.h"
@@ -26,11 +27,18 @@ void SaveOnce(long n) {
     store.Save();
 }
 
+// A save that fails ends the saver with a status, not by the abort of an uncaught exception: the test must
+// not take it for its own kill.
 [[noreturn]] void SaveForever(long n) {
-    for (;; ++n) {
-        Say("B " + std::to_string(n) + "\n");
-        SaveOnce(n);
-        Say("D " + std::to_string(n) + "\n");
+    try {
+        for (;; ++n) {
+            Say("B " + std::to_string(n) + "\n");
+            SaveOnce(n);
+            Say("D " + std::to_string(n) + "\n");
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "save %ld failed: %s\n", n, e.what());
+        ::_exit(3);
     }
 }
 
