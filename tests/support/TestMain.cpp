@@ -1,8 +1,12 @@
 // Test entry point: the real platform layer on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/Platform.h"
 #include "framework/Sound.h"
@@ -31,6 +35,24 @@ class SeedOfABriefShuffle : public ::testing::EmptyTestEventListener {
     }
 };
 
+// The brief printer names no test before it ends, so a test that crashes the program would leave only the
+// seed behind: the running test's name is kept where a signal handler may write it.
+char runningTest[512] = "(before the first test)";
+
+void SayWhichTestCrashed(int signal) {
+    char number[] = {static_cast<char>('0' + signal / 10 % 10), static_cast<char>('0' + signal % 10), 0};
+    const char* parts[] = {"signal ", number, " in ", runningTest, "\n"};
+    for (const char* part : parts) (void)!::write(STDERR_FILENO, part, std::strlen(part));
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+class CrashNamesTheTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        std::snprintf(runningTest, sizeof runningTest, "%s.%s", test.test_suite_name(), test.name());
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +61,11 @@ int main(int argc, char** argv) {
     fw::Platform::Init(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ToolkitReset);
     ::testing::UnitTest::GetInstance()->listeners().Append(new SeedOfABriefShuffle);
+    if (GTEST_FLAG_GET(brief)) {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CrashNamesTheTest);
+        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            std::signal(signal, SayWhichTestCrashed);
+    }
     // The tests read what played; the game itself keeps no such record.
     fw::Sound::KeepPlayLog(true);
     int status = RUN_ALL_TESTS();
