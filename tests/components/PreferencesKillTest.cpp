@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -104,6 +105,24 @@ private:
     pid_t pid_;
 };
 
+// Starts the helper that forks a saver for each "S n" line: toHelper[1] is its input, fromHelper[0] its
+// output. The pid, or -1.
+pid_t StartSaverHelper(const std::string& helper, int toHelper[2], int fromHelper[2]) {
+    if (::pipe(toHelper) != 0) return -1;
+    if (::pipe(fromHelper) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toHelper[0], STDIN_FILENO);
+        ::dup2(fromHelper[1], STDOUT_FILENO);
+        for (int fd : {toHelper[0], toHelper[1], fromHelper[0], fromHelper[1]}) ::close(fd);
+        ::execl(helper.c_str(), helper.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(toHelper[0]);
+    ::close(fromHelper[1]);
+    return pid;
+}
+
 // True when the file's content is exactly the one written by some save of a saver: the tag, then the payload
 // of the save number that it ends with.
 bool OneWholeSave(const std::optional<std::string>& content) {
@@ -127,19 +146,8 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
     first.Save();
 
     int toHelper[2], fromHelper[2];
-    ASSERT_EQ(::pipe(toHelper), 0);
-    ASSERT_EQ(::pipe(fromHelper), 0);
-    pid_t zygote = ::fork();
-    ASSERT_GE(zygote, 0);
-    if (zygote == 0) {
-        ::dup2(toHelper[0], STDIN_FILENO);
-        ::dup2(fromHelper[1], STDOUT_FILENO);
-        for (int fd : {toHelper[0], toHelper[1], fromHelper[0], fromHelper[1]}) ::close(fd);
-        ::execl(helper.c_str(), helper.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(toHelper[0]);
-    ::close(fromHelper[1]);
+    pid_t zygote = StartSaverHelper(helper, toHelper, fromHelper);
+    ASSERT_GT(zygote, 0);
     EndOnExit zygoteEnds(zygote);
     Lines lines(fromHelper[0]);
 
@@ -207,6 +215,37 @@ TEST(PreferencesKill, EveryKillLeavesTheOldOrTheNewContent) {
     EXPECT_EQ(survived, kKills);
     // Each save clears what the saves killed before it left: at most the last one's shadow remains.
     EXPECT_LE(leftovers, 1u);
+}
+
+// A saver whose save fails ends on its own, which the kill test fails on; ended by a signal instead, it would
+// pass for killed, and a save that always failed would make a kill test that always passed.
+TEST(PreferencesKill, ASaverWhoseSaveFailsIsNotTakenForAKilledOne) {
+    ScratchHome home;
+    const std::string helper = HelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    // A preferences folder that cannot be made: every save throws.
+    const std::string plain = home.Root() + "/plain";
+    ScratchHome::Write(plain, "not a folder");
+    ::setenv("XDG_CONFIG_HOME", plain.c_str(), 1);
+    int toHelper[2], fromHelper[2];
+    pid_t zygote = StartSaverHelper(helper, toHelper, fromHelper);
+    ASSERT_GT(zygote, 0);
+    EndOnExit zygoteEnds(zygote);
+    Lines lines(fromHelper[0]);
+    ASSERT_EQ(::write(toHelper[1], "S 1\n", 4), 4);
+    // The saver's report may come before the helper names it.
+    std::vector<std::string> seen;
+    std::string line;
+    while ((line = lines.Next()) != "E" && line != "F") {
+        ASSERT_FALSE(line.empty()) << "waiting for the saver's end: " << lines.Ended();
+        seen.push_back(line.substr(0, 1));
+    }
+    EXPECT_EQ(line, "F") << "the saver whose save failed was reported as killed";
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"B", "P"})) << "begun, never done";
+    ::close(toHelper[1]);
+    EXPECT_TRUE(zygoteEnds.Within(std::chrono::seconds(10)));
+    ::close(fromHelper[0]);
 }
 
 TEST(PreferencesConcurrentSave, TwoSavingProcessesNeverLeaveAnEmptyOrMixedFile) {
