@@ -6,10 +6,19 @@
 //   sound_inspect cuts REC                      each silence that cuts a sound off (see SilentCuts), one a
 //                                               line: where (s), how long (ms), the loudest sample before
 //                                               and after it
+//   sound_inspect misses PROFILE RECORDER       from pw-profiler's folder PROFILE: each stretch of the
+//                                               server's graph cycles in which one of its nodes had not
+//                                               finished when the next began, one a line: where in the
+//                                               recording made by the node named RECORDER (s), how many
+//                                               cycles, the nodes' names
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +102,61 @@ std::pair<size_t, double> BestMatch(const std::vector<int16_t>& rec, const std::
     return best;
 }
 
+// A cycle of the server's graph that a node missed: it had been woken but not finished when pw-profiler's
+// row for the cycle was taken.
+struct Miss {
+    double at = 0;  // s into the recording
+    int cycles = 0;
+    std::string nodes;
+};
+
+// pw-profiler writes a row for each cycle: the driver's period, end, delay and quantum (µs), then eight
+// columns for each node that took part (id, four times, two durations, status), blank for one that did not;
+// status 3 is finished, 1 and 2 woken but not yet finished. Its plot files name the nodes as "name/id".
+// The recorder's finished cycles are what the recording holds, so they count its time.
+bool ServerMisses(const std::string& folder, const std::string& recorderName, std::vector<Miss>& misses) {
+    std::map<long, std::string> names;
+    std::string plot = ReadFile(folder + "/Timing3.plot");
+    std::regex title("title \"([^\"]*)/([0-9]+)\"");
+    for (std::sregex_iterator it(plot.begin(), plot.end(), title), end; it != end; ++it)
+        names[std::stol((*it)[2])] = (*it)[1];
+    long recorder = -1;
+    for (const auto& [id, name] : names)
+        if (name == recorderName) recorder = id;
+    if (recorder < 0) return false;
+    std::istringstream rows(ReadFile(folder + "/profiler.log"));
+    std::string row;
+    double recorded = 0;  // µs
+    bool started = false;
+    bool inMiss = false;
+    while (std::getline(rows, row)) {
+        std::vector<std::string> f;
+        std::istringstream cols(row);
+        for (std::string c; std::getline(cols, c, '\t');) f.push_back(c);
+        if (f.size() < 4) continue;
+        double quantum = std::atof(f[3].c_str());
+        std::map<long, int> status;
+        for (size_t g = 4; g + 7 < f.size(); g += 8)
+            if (f[g].find_first_not_of(' ') != std::string::npos)
+                status[std::atol(f[g].c_str())] = std::atoi(f[g + 6].c_str());
+        started = started || status.count(recorder);
+        if (!started) continue;
+        std::string late;
+        for (const auto& [id, s] : status) {
+            if (s != 1 && s != 2) continue;
+            if (!late.empty()) late += ',';
+            late += names.count(id) ? names[id] : std::to_string(id);
+        }
+        if (!late.empty()) {
+            if (!inMiss) misses.push_back({recorded / 1e6, 0, late});
+            ++misses.back().cycles;
+        }
+        inMiss = !late.empty();
+        if (status.count(recorder) && status[recorder] == 3) recorded += quantum;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +186,17 @@ int main(int argc, char** argv) {
                         static_cast<double>(cut.length) * 1000.0 / kRate, cut.before, cut.after);
         return 0;
     }
-    std::fprintf(stderr, "usage: sound_inspect loudness REC SECONDS | find REC WAV... | cuts REC\n");
+    if (mode == "misses" && argc == 4) {
+        std::vector<Miss> misses;
+        if (!ServerMisses(argv[2], argv[3], misses)) {
+            std::fprintf(stderr, "sound_inspect: %s names no node %s\n", argv[2], argv[3]);
+            return 1;
+        }
+        for (const auto& m : misses) std::printf("%.3f %d %s\n", m.at, m.cycles, m.nodes.c_str());
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: sound_inspect loudness REC SECONDS | find REC WAV... | cuts REC | misses PROFILE "
+                 "RECORDER\n");
     return 2;
 }

@@ -5,7 +5,8 @@
 #                                                     heard when it ends
 #   sound.sh BIN INSPECT pulseaudio|pipewire loaded   the same for a shorter game with three busy processes per
 #                                                     core: no sound is cut off by a silence (the output ran
-#                                                     dry), and the end sound is heard
+#                                                     dry), other than where PipeWire's own graph missed a
+#                                                     cycle, and the end sound is heard
 #   sound.sh BIN INSPECT none                         no server at all: the game plays a game silently, says so
 #                                                     once, exits 0
 # A server kind that HISOMORI_SOUND_SERVERS leaves out (scripts/test beside a desktop's own server) is skipped
@@ -24,8 +25,10 @@ HERE="$(dirname "${BASH_SOURCE[0]}")"
 source "$HERE/xvfb-lib.sh"
 source "$HERE/pulse-lib.sh"
 SPINNERS=()
+PROFILER=""
 cleanup() {
   stop_load
+  [ -z "$PROFILER" ] || kill "$PROFILER" 2>/dev/null || true
   pulse_stop
   e2e_stop
 }
@@ -43,6 +46,28 @@ stop_load() {
   kill "${SPINNERS[@]}" 2>/dev/null || true
   wait "${SPINNERS[@]}" 2>/dev/null || true
   SPINNERS=()
+}
+# PipeWire's profiler, from before the recording begins: a row for each cycle of the server's graph, with
+# which of its nodes had finished it.
+profile_start() {
+  mkdir "$E2E_WORK/profile"
+  (cd "$E2E_WORK/profile" && exec setpriv --pdeathsig KILL pw-profiler -o profiler.log >pw-profiler.out 2>&1) &
+  PROFILER=$!
+  e2e_until 10 test -s "$E2E_WORK/profile/profiler.log" ||
+    fail "PipeWire's profiler logged no cycle of the server's graph within 10 s"
+}
+# It writes what the server sends it about once a second, so the recording stops only once it has written
+# more after the recording's last second; it names the graph's nodes as it ends.
+profile_stop() {
+  local size
+  size=$(stat -c %s "$E2E_WORK/profile/profiler.log")
+  e2e_until 5 eval '[ "$(stat -c %s "$E2E_WORK/profile/profiler.log")" -gt "$size" ]' ||
+    fail "PipeWire's profiler logged nothing more within 5 s"
+  pulse_record_stop
+  kill -INT "$PROFILER"
+  e2e_until 5 eval '! kill -0 "$PROFILER" 2>/dev/null' || fail "PipeWire's profiler did not end within 5 s"
+  wait "$PROFILER" 2>/dev/null || true
+  PROFILER=""
 }
 e2e_start
 
@@ -69,12 +94,16 @@ MENU=$((HEIGHT - 296))
 e2e_start_play "$RESOURCES" 9 || fail "the game did not start"
 
 if [ "$MODE" != none ]; then
-  # Under load, a recording that asks 20 ms sets PipeWire's whole graph to a period of about 10 ms, and the
-  # server's own processes then miss a period now and then: one period of silence, heard just as often with
-  # the game 200 ms ahead of the server and never rewriting. That silence is the recorder's, so the loaded run
-  # records at 100 ms.
+  # Under load PipeWire's own processes, which run here as on a desktop that gives them no realtime priority,
+  # now and then miss a cycle of their graph: a cycle of silence in every stream, however far ahead the game
+  # writes (stopping pipewire-pulse for 25-100 ms does the same). A recording that asks 20 ms shortens the
+  # graph's period and so makes that more frequent, so the loaded run records at 100 ms, and PipeWire's
+  # profiler tells the cycles that were missed.
   latency=20
   [ "$LOADED" = loaded ] && latency=100
+  profiling=""
+  [ "$LOADED" = loaded ] && [ "$MODE" = pipewire ] && profiling=yes
+  [ -z "$profiling" ] || profile_start
   pulse_record "$E2E_WORK/play.raw" "$latency" || fail "the server's output could not be recorded"
   if [ "$LOADED" = loaded ]; then
     start_load
@@ -101,7 +130,7 @@ if [ "$MODE" != none ]; then
   want=$(($(stat -c %s "$E2E_WORK/play.raw") + 2 * 22050))
   e2e_until 10 eval '[ "$(stat -c %s "$E2E_WORK/play.raw")" -ge "$want" ]' ||
     fail "the recording did not go on for a second after the game's end within 10 s"
-  pulse_record_stop
+  if [ -n "$profiling" ]; then profile_stop; else pulse_record_stop; fi
   stop_load
 fi
 
@@ -118,15 +147,32 @@ fi
 
 matches=$("$INSPECT" find "$E2E_WORK/play.raw" "$RESOURCES/HitSnd.wav" "$RESOURCES/OutSnd.wav" | tr '\n' ' ')
 read -r _ hit_at hit_match _ out_at out_match <<<"$matches"
-# Under load: no silence cuts a sound off (a stream that ran dry); the end sound's matches are told with them.
+# Under load: no silence cuts a sound off (a stream that ran dry), but where PipeWire's graph missed a cycle
+# within 50 ms of it; the end sound's matches are told with them.
 if [ "$LOADED" = loaded ]; then
   mapfile -t cuts < <("$INSPECT" cuts "$E2E_WORK/play.raw")
+  misses=""
+  if [ -n "$profiling" ]; then
+    misses=$("$INSPECT" misses "$E2E_WORK/profile" parec) ||
+      fail "the server's profile could not be read: $(cat "$E2E_WORK/profile/pw-profiler.out")"
+  fi
+  unexplained=""
+  [ -z "$profiling" ] || unexplained=", and the server's graph missed no cycle near it"
+  ours=0
   for cut in "${cuts[@]}"; do
     read -r at ms before after <<<"$cut"
+    miss=$(awk -v at="$at" '$1 >= at - 0.05 && $1 <= at + 0.05 { print; exit }' <<<"$misses")
+    if [ -n "$miss" ]; then
+      read -r miss_at cycles nodes <<<"$miss"
+      echo "sound e2e: a sound was cut off at ${at}s by ${ms} ms of silence where the server's graph missed" \
+        "$cycles cycles at ${miss_at}s (not finished by $nodes): the server's, not the game's"
+      continue
+    fi
+    ours=$((ours + 1))
     echo "sound e2e: a sound was cut off at ${at}s by ${ms} ms of silence (loudest sample next to it:" \
-      "before $before, after $after)" >&2
+      "before $before, after $after)$unexplained" >&2
   done
-  [ ${#cuts[@]} -eq 0 ] || fail "${#cuts[@]} sounds were cut off by silence under load (end sound: HitSnd" \
+  [ "$ours" -eq 0 ] || fail "$ours sounds were cut off by silence under load (end sound: HitSnd" \
     "matches $hit_match at ${hit_at}s, OutSnd $out_match at ${out_at}s)"
 fi
 
