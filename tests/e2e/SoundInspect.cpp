@@ -8,9 +8,9 @@
 //                                               and after it
 //   sound_inspect misses PROFILE RECORDER       from pw-profiler's folder PROFILE: each stretch of the
 //                                               server's graph cycles in which one of its nodes had not
-//                                               finished when the next began, one a line: where in the
-//                                               recording made by the node named RECORDER (s), how many
-//                                               cycles, the nodes' names
+//                                               finished when the next began, one a line: where it
+//                                               starts and ends in the recording made by the node named
+//                                               RECORDER (s), how many cycles, the nodes' names
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +105,7 @@ std::pair<size_t, double> BestMatch(const std::vector<int16_t>& rec, const std::
 // A cycle of the server's graph that a node missed: it had been woken but not finished when pw-profiler's
 // row for the cycle was taken.
 struct Miss {
-    double at = 0;  // s into the recording
+    double from = 0, to = 0;  // s into the recording
     int cycles = 0;
     std::string nodes;
 };
@@ -147,12 +147,13 @@ bool ServerMisses(const std::string& folder, const std::string& recorderName, st
             if (!late.empty()) late += ',';
             late += names.count(id) ? names[id] : std::to_string(id);
         }
+        if (!late.empty() && !inMiss) misses.push_back({recorded / 1e6, 0, 0, late});
+        if (status.count(recorder) && status[recorder] == 3) recorded += quantum;
         if (!late.empty()) {
-            if (!inMiss) misses.push_back({recorded / 1e6, 0, late});
             ++misses.back().cycles;
+            misses.back().to = recorded / 1e6;
         }
         inMiss = !late.empty();
-        if (status.count(recorder) && status[recorder] == 3) recorded += quantum;
     }
     return true;
 }
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sound_inspect: %s names no node %s\n", argv[2], argv[3]);
             return 1;
         }
-        for (const auto& m : misses) std::printf("%.3f %d %s\n", m.at, m.cycles, m.nodes.c_str());
+        for (const auto& m : misses)
+            std::printf("%.3f %.3f %d %s\n", m.from, m.to, m.cycles, m.nodes.c_str());
         return 0;
     }
     std::fprintf(stderr,

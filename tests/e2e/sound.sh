@@ -161,11 +161,11 @@ if [ "$LOADED" = loaded ]; then
   ours=0
   for cut in "${cuts[@]}"; do
     read -r at ms before after <<<"$cut"
-    miss=$(awk -v at="$at" '$1 >= at - 0.05 && $1 <= at + 0.05 { print; exit }' <<<"$misses")
+    miss=$(awk -v at="$at" '$1 - 0.05 <= at && at <= $2 + 0.05 { print; exit }' <<<"$misses")
     if [ -n "$miss" ]; then
-      read -r miss_at cycles nodes <<<"$miss"
+      read -r miss_from miss_to cycles nodes <<<"$miss"
       echo "sound e2e: a sound was cut off at ${at}s by ${ms} ms of silence where the server's graph missed" \
-        "$cycles cycles at ${miss_at}s (not finished by $nodes): the server's, not the game's"
+        "$cycles cycles from ${miss_from}s to ${miss_to}s (not finished by $nodes): the server's, not the game's"
       continue
     fi
     ours=$((ours + 1))
